@@ -1,0 +1,19 @@
+#pragma once
+// The two settings files in the user's roaming application-data folder, stored byte for byte.
+#include <optional>
+#include <string>
+
+#include "lib/result.h"
+#include "platform/window/app_handle.h"
+
+namespace paneloom::commands {
+
+/** The file's text; nothing when it does not exist; else the error text. */
+Result<std::optional<std::string>> load_profiles(window::AppHandle& app);
+Result<std::optional<std::string>> load_workspace(window::AppHandle& app);
+
+/** Replaces the file atomically: a reader sees the old or the new text, never part of one. */
+Status save_profiles(window::AppHandle& app, std::string contents);
+Status save_workspace(window::AppHandle& app, std::string contents);
+
+}  // namespace paneloom::commands

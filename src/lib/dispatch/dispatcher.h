@@ -1,0 +1,11 @@
+#pragma once
+// The host's command handler: matches the command name, decodes the arguments, runs the body and
+// answers the request once.
+#include "platform/window/command_request.h"
+
+namespace paneloom {
+
+/** true for every host command, whatever the outcome; false (request released unanswered) otherwise. */
+bool dispatch_command(window::CommandRequest request);
+
+}  // namespace paneloom

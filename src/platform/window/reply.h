@@ -1,0 +1,47 @@
+#pragma once
+// The means to answer one command request from the page, exactly once.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace paneloom::window {
+
+/** ok: `json` is the result as JSON text; otherwise it is the error text as a JSON string. */
+struct Answer {
+  bool ok;
+  std::string json;
+};
+
+/**
+ * Move-only. May be answered from any thread (the shell carries the answer to the page's thread).
+ * A second answer is ignored; dropping it unanswered answers nothing.
+ */
+class Reply {
+ public:
+  using Sink = std::function<void(Answer)>;
+
+  Reply() = default;
+  explicit Reply(Sink sink) : sink_(std::make_unique<Sink>(std::move(sink))) {}
+  Reply(Reply&&) noexcept = default;
+  Reply& operator=(Reply&&) noexcept = default;
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+
+  void resolve(const nlohmann::json& value) { answer(Answer{true, value.dump()}); }
+  /** For results whose member order matters. */
+  void resolve(const nlohmann::ordered_json& value) { answer(Answer{true, value.dump()}); }
+  void reject(const std::string& text) { answer(Answer{false, nlohmann::json(text).dump()}); }
+  bool answered() const { return !sink_; }
+
+ private:
+  void answer(Answer answer) {
+    if (!sink_) return;
+    auto sink = std::move(sink_);
+    (*sink)(std::move(answer));
+  }
+
+  std::unique_ptr<Sink> sink_;
+};
+
+}  // namespace paneloom::window

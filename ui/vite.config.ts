@@ -1,0 +1,22 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+// One page, one script, one stylesheet: the host embeds exactly these three files.
+export default defineConfig({
+  plugins: [react()],
+  base: "/",
+  build: {
+    outDir: "../dist",
+    emptyOutDir: true,
+    cssCodeSplit: false,
+    modulePreload: false,
+    // Fonts of our own are small and must travel inside the stylesheet.
+    assetsInlineLimit: 1_000_000,
+    chunkSizeWarningLimit: 4096,
+  },
+  test: {
+    environment: "jsdom",
+    globals: true,
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+  },
+});
