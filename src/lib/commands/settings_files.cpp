@@ -1,10 +1,57 @@
 #include "lib/commands/settings_files.h"
 
+#include <string_view>
+
+#include "platform/os/atomic_write.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/roaming_folder.h"
+
 namespace paneloom::commands {
 
-Result<std::optional<std::string>> load_profiles(window::AppHandle&) { return Err{"not built yet"}; }
-Result<std::optional<std::string>> load_workspace(window::AppHandle&) { return Err{"not built yet"}; }
-Status save_profiles(window::AppHandle&, std::string) { return Err{"not built yet"}; }
-Status save_workspace(window::AppHandle&, std::string) { return Err{"not built yet"}; }
+namespace {
+
+constexpr std::string_view kProfilesFile = "profiles.json";
+constexpr std::string_view kWorkspaceFile = "workspace.json";
+
+/** The settings folder, resolved anew at every call. */
+Result<std::string> settings_folder(const window::AppHandle& app) {
+  auto roaming = os::roaming_folder();
+  if (!roaming) return roaming;
+  return os::join_path(roaming.value(), app.identifier());
+}
+
+Result<std::optional<std::string>> load_settings_file(const window::AppHandle& app,
+                                                      std::string_view file_name) {
+  auto folder = settings_folder(app);
+  if (!folder) return std::move(folder).take_error();
+  return os::read_text_file(os::join_path(folder.value(), file_name));
+}
+
+Status save_settings_file(const window::AppHandle& app, std::string_view file_name,
+                          std::string_view contents) {
+  auto folder = settings_folder(app);
+  if (!folder) return std::move(folder).take_error();
+  if (auto created = os::create_folders(folder.value()); !created) return created;
+  return os::write_file_atomically(os::join_path(folder.value(), file_name), contents);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> load_profiles(window::AppHandle& app) {
+  return load_settings_file(app, kProfilesFile);
+}
+
+Result<std::optional<std::string>> load_workspace(window::AppHandle& app) {
+  return load_settings_file(app, kWorkspaceFile);
+}
+
+Status save_profiles(window::AppHandle& app, std::string contents) {
+  return save_settings_file(app, kProfilesFile, contents);
+}
+
+Status save_workspace(window::AppHandle& app, std::string contents) {
+  return save_settings_file(app, kWorkspaceFile, contents);
+}
 
 }  // namespace paneloom::commands

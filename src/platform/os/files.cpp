@@ -1,0 +1,76 @@
+#include "platform/os/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/os/os_error.h"
+#include "platform/os/paths.h"
+#include "platform/os/unique_fd.h"
+#include "platform/os/utf8.h"
+
+namespace paneloom::os {
+
+namespace {
+
+bool is_folder(const std::string& native) {
+  struct stat info {};
+  return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string parent_of(const std::string& native) {
+  auto end = native.find_last_not_of('/');
+  if (end == std::string::npos) return {};
+  const auto slash = native.rfind('/', end);
+  if (slash == std::string::npos) return {};
+  const auto parent_end = native.find_last_not_of('/', slash);
+  return parent_end == std::string::npos ? std::string("/") : native.substr(0, parent_end + 1);
+}
+
+Status create_native_folders(const std::string& native) {
+  if (native.empty()) return ok_status();
+  if (::mkdir(native.c_str(), 0777) == 0) return ok_status();
+  int error = errno;
+  if (error == ENOENT) {
+    const std::string parent = parent_of(native);
+    if (!parent.empty() && parent != native) {
+      if (auto made = create_native_folders(parent); !made) return made;
+      if (::mkdir(native.c_str(), 0777) == 0) return ok_status();
+      error = errno;
+    }
+  }
+  // Someone else may have made it meanwhile; only a folder in its place counts as success.
+  if (is_folder(native)) return ok_status();
+  return os_error(error);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_text_file(std::string_view path) {
+  UniqueFd fd(::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return os_error(errno);
+  }
+  std::string text;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (!is_valid_utf8(text)) return Err{"stream did not contain valid UTF-8"};
+  return std::optional<std::string>(std::move(text));
+}
+
+Status create_folders(std::string_view path) { return create_native_folders(native_path(path)); }
+
+}  // namespace paneloom::os

@@ -1,0 +1,40 @@
+#include "platform/os/paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace paneloom::os {
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool is_bare_drive(std::string_view base) {
+  if (base.size() != 2 || base[1] != ':') return false;
+  const char letter = base[0];
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+}  // namespace
+
+std::string join_path(std::string_view base, std::string_view relative) {
+  std::string joined(base);
+  if (!base.empty() && !is_separator(base.back()) && !is_bare_drive(base)) joined += '\\';
+  joined += relative;
+  return joined;
+}
+
+std::string native_path(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+bool is_file(std::string_view path) {
+  struct stat info {};
+  if (::stat(native_path(path).c_str(), &info) != 0) return false;
+  return !S_ISDIR(info.st_mode);
+}
+
+}  // namespace paneloom::os
