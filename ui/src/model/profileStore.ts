@@ -1,0 +1,140 @@
+// The user's shell profiles and the default profile, loaded at boot and saved 400 ms after a change.
+import { useStore } from "zustand";
+import { createStore } from "zustand/vanilla";
+import { invoke } from "../host";
+import { translate } from "./i18n/localeStore";
+import { randomUuid } from "./ids";
+import { parseProfiles, serializeProfiles, type Profile } from "./profiles";
+import { shellById, shellCatalog } from "./shellCatalog";
+
+export const PROFILES_SAVE_DELAY_MS = 400;
+
+export interface ProfileState {
+  /** In the order they were added: the order of the menus and of the profile manager. */
+  profiles: Profile[];
+  /** Empty before loading. */
+  defaultProfileId: string;
+  load(): Promise<void>;
+  upsert(profile: Profile): void;
+  remove(profileId: string): void;
+  duplicate(profileId: string): void;
+  setDefault(profileId: string): void;
+}
+
+let saveTimer: ReturnType<typeof setTimeout> | undefined;
+
+/** Restarts the one profiles save; it writes the values handed to the last call. */
+export function scheduleProfilesSave(profiles: readonly Profile[], defaultProfileId: string): void {
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(() => {
+    saveTimer = undefined;
+    invoke("save_profiles", { contents: serializeProfiles(profiles, defaultProfileId) }).catch(
+      (error: unknown) => console.warn("[Paneloom] profiles 存檔失敗：", error),
+    );
+  }, PROFILES_SAVE_DELAY_MS);
+}
+
+/** One profile per catalogue shell, named after it. */
+export function profilesFromShells(): Profile[] {
+  return shellCatalog
+    .getState()
+    .shells.map((shell) => ({ id: shell.id, name: shell.label, shellId: shell.id }));
+}
+
+async function readStoredProfiles(): Promise<{ profiles: Profile[]; defaultProfileId: string }> {
+  const none = { profiles: [], defaultProfileId: "" };
+  let text: unknown;
+  try {
+    text = await invoke<string | null>("load_profiles", {});
+  } catch (error) {
+    console.warn("[Paneloom] profiles 讀取失敗，改用偵測到的 shell：", error);
+    return none;
+  }
+  if (typeof text !== "string" || text === "") return none;
+  const parsed = parseProfiles(text);
+  if (!parsed.ok) {
+    console.warn("[Paneloom] profiles 讀取失敗，改用偵測到的 shell：", parsed.error);
+    return none;
+  }
+  return parsed.value;
+}
+
+export const profileStore = createStore<ProfileState>()((set, get) => ({
+  profiles: [],
+  defaultProfileId: "",
+  async load() {
+    let { profiles, defaultProfileId } = await readStoredProfiles();
+    if (profiles.length === 0) {
+      profiles = profilesFromShells();
+      scheduleProfilesSave(profiles, profiles[0].id);
+    }
+    if (!profiles.some((profile) => profile.id === defaultProfileId)) {
+      defaultProfileId = profiles[0].id;
+    }
+    set({ profiles, defaultProfileId });
+  },
+  upsert(profile) {
+    const { profiles, defaultProfileId } = get();
+    const next = profiles.some((p) => p.id === profile.id)
+      ? profiles.map((p) => (p.id === profile.id ? profile : p))
+      : [...profiles, profile];
+    set({ profiles: next });
+    scheduleProfilesSave(next, defaultProfileId);
+  },
+  remove(profileId) {
+    const { profiles, defaultProfileId } = get();
+    // The last profile cannot be removed.
+    if (profiles.length <= 1) return;
+    const next = profiles.filter((p) => p.id !== profileId);
+    // Removing every profile (duplicates of one id) would leave none: keep the list then.
+    if (next.length === 0) return;
+    const nextDefault = defaultProfileId === profileId ? next[0].id : defaultProfileId;
+    set({ profiles: next, defaultProfileId: nextDefault });
+    scheduleProfilesSave(next, nextDefault);
+  },
+  duplicate(profileId) {
+    const { profiles, defaultProfileId } = get();
+    const original = findIn(profiles, profileId);
+    if (!original) return;
+    const copy: Profile = {
+      ...original,
+      id: randomUuid(),
+      name: translate("pm.copySuffix", { name: original.name }),
+    };
+    const next = [...profiles, copy];
+    set({ profiles: next });
+    scheduleProfilesSave(next, defaultProfileId);
+  },
+  setDefault(profileId) {
+    set({ defaultProfileId: profileId });
+    scheduleProfilesSave(get().profiles, profileId);
+  },
+}));
+
+export const useProfileStore = <T>(selector: (s: ProfileState) => T): T =>
+  useStore(profileStore, selector);
+
+function findIn(profiles: readonly Profile[], profileId: string): Profile | null {
+  return profiles.find((p) => p.id === profileId) ?? null;
+}
+
+export function findProfile(profileId: string): Profile | null {
+  return findIn(profileStore.getState().profiles, profileId);
+}
+
+/** The profile id for new tabs: the default, else the first profile, else "pwsh". */
+export function resolveDefaultProfileId(): string {
+  const { profiles, defaultProfileId } = profileStore.getState();
+  if (defaultProfileId !== "") return defaultProfileId;
+  if (profiles.length > 0 && profiles[0].id !== "") return profiles[0].id;
+  return "pwsh";
+}
+
+/** A profile's name (even an empty one), or the id itself when no profile has it. */
+export function profileNameOrId(profileId: string): string {
+  return findProfile(profileId)?.name ?? profileId;
+}
+
+export function profileColor(profileId: string): string {
+  return shellById(findProfile(profileId)?.shellId ?? profileId).color;
+}

@@ -1,0 +1,76 @@
+// Interface state that belongs to no single pane or tab: font size, search bar, context menu, About box.
+import { useStore } from "zustand";
+import { createStore } from "zustand/vanilla";
+
+export const FONT_SIZE_STORAGE_KEY = "paneloom.fontSize";
+export const DEFAULT_FONT_SIZE = 14;
+export const MIN_FONT_SIZE = 8;
+export const MAX_FONT_SIZE = 32;
+
+/** The stored font size when it is a finite number from 8 to 32, else 14. */
+export function readFontSize(): number {
+  let text: string | null;
+  try {
+    text = localStorage.getItem(FONT_SIZE_STORAGE_KEY);
+  } catch {
+    return DEFAULT_FONT_SIZE;
+  }
+  if (text === null) return DEFAULT_FONT_SIZE;
+  const size = Number(text);
+  return Number.isFinite(size) && size >= MIN_FONT_SIZE && size <= MAX_FONT_SIZE
+    ? size
+    : DEFAULT_FONT_SIZE;
+}
+
+export function writeFontSize(size: number): void {
+  try {
+    localStorage.setItem(FONT_SIZE_STORAGE_KEY, String(size));
+  } catch {
+    // The size still changes for the running page.
+  }
+}
+
+export interface ContextMenuPosition {
+  x: number;
+  y: number;
+}
+
+export interface UiState {
+  fontSize: number;
+  searchPaneId: string | null;
+  contextMenu: ContextMenuPosition | null;
+  aboutOpen: boolean;
+  openSearch(paneId: string): void;
+  closeSearch(): void;
+  bumpFontSize(delta: number): void;
+  resetFontSize(): void;
+  openContextMenu(position: ContextMenuPosition): void;
+  closeContextMenu(): void;
+  openAbout(): void;
+  closeAbout(): void;
+}
+
+export const uiStore = createStore<UiState>()((set, get) => ({
+  fontSize: readFontSize(),
+  searchPaneId: null,
+  contextMenu: null,
+  aboutOpen: false,
+  openSearch: (paneId) => set({ searchPaneId: paneId }),
+  closeSearch: () => set({ searchPaneId: null }),
+  bumpFontSize(delta) {
+    const size = Math.min(MAX_FONT_SIZE, Math.max(MIN_FONT_SIZE, get().fontSize + delta));
+    if (size === get().fontSize) return;
+    writeFontSize(size);
+    set({ fontSize: size });
+  },
+  resetFontSize() {
+    writeFontSize(DEFAULT_FONT_SIZE);
+    set({ fontSize: DEFAULT_FONT_SIZE });
+  },
+  openContextMenu: ({ x, y }) => set({ contextMenu: { x, y } }),
+  closeContextMenu: () => set({ contextMenu: null }),
+  openAbout: () => set({ aboutOpen: true }),
+  closeAbout: () => set({ aboutOpen: false }),
+}));
+
+export const useUiStore = <T>(selector: (s: UiState) => T): T => useStore(uiStore, selector);

@@ -1,0 +1,253 @@
+// The layout of the whole window: tabs in strip order, each with its pane tree and active pane.
+import { useStore } from "zustand";
+import { createStore } from "zustand/vanilla";
+import { invoke } from "../host";
+import { randomUuid } from "./ids";
+import {
+  findLeaf,
+  leavesInOrder,
+  neighborLeaf,
+  newLeaf,
+  patchLeaf,
+  removeLeaf,
+  setSplitSizes,
+  splitAtEdge,
+  type Direction,
+  type Edge,
+  type LeafFields,
+  type PaneLeaf,
+} from "./paneTree";
+import { profileNameOrId, resolveDefaultProfileId } from "./profileStore";
+import { parseWorkspace, type RestoredWorkspace, type WorkspaceTab } from "./workspaceFile";
+
+export type { WorkspaceTab } from "./workspaceFile";
+
+/** The per-pane overrides that the pane settings edit. */
+export type PaneConfig = Pick<LeafFields, "cwd" | "startupCommand" | "clearAfterStartup" | "env">;
+
+export interface WorkspaceState {
+  tabs: WorkspaceTab[];
+  /** The empty text when no tab is left. */
+  activeTabId: string;
+  /** Restart counter per pane id; a missing entry counts 0. Never saved. */
+  paneEpoch: Readonly<Record<string, number>>;
+  addTab(profileId?: string): void;
+  closeTab(tabId: string): void;
+  setActiveTab(tabId: string): void;
+  activateRelative(delta: number): void;
+  renameTab(tabId: string, title: string): void;
+  moveTab(from: number, to: number): void;
+  splitActivePane(edge: "right" | "bottom"): void;
+  closeActivePane(): void;
+  closePane(paneId: string): void;
+  renamePane(paneId: string, title: string): void;
+  setPaneProfile(paneId: string, profileId: string): void;
+  setPaneConfig(paneId: string, members: PaneConfig): void;
+  bumpPaneEpoch(paneId: string): void;
+  moveLeaf(sourceId: string, targetId: string, edge: Edge): void;
+  resizeSplit(tabId: string, splitId: string, sizes: [number, number]): void;
+  setActiveLeaf(tabId: string, paneId: string): void;
+  focusNeighborPane(direction: Direction): void;
+  /** Restores the layout from "workspace.json", or sets the default layout; never fails. */
+  hydrate(): Promise<void>;
+}
+
+/** A tab for the profile, titled (like its one pane) with the profile's name or id. */
+export function createTab(profileId: string): WorkspaceTab {
+  const title = profileNameOrId(profileId);
+  const pane = newLeaf(profileId, title);
+  return { id: randomUuid(), title, tree: pane, activeLeafId: pane.id };
+}
+
+function singleTabLayout(): RestoredWorkspace {
+  const tab = createTab(resolveDefaultProfileId());
+  return { tabs: [tab], activeTabId: tab.id };
+}
+
+/** The tabs without the one at index, with the activation passed on when it was the active one. */
+function withoutTab(
+  tabs: readonly WorkspaceTab[],
+  index: number,
+  activeTabId: string,
+): RestoredWorkspace {
+  const rest = tabs.filter((_, i) => i !== index);
+  if (tabs[index].id !== activeTabId) return { tabs: rest, activeTabId };
+  const next = rest[index] ?? rest[index - 1];
+  return { tabs: rest, activeTabId: next ? next.id : "" };
+}
+
+/** Patches the pane in every tab that holds it; always a new list, untouched tabs kept. */
+function patchPaneEverywhere(tabs: readonly WorkspaceTab[], paneId: string, fields: LeafFields) {
+  return tabs.map((tab) => {
+    const tree = patchLeaf(tab.tree, paneId, fields);
+    return tree === tab.tree ? tab : { ...tab, tree };
+  });
+}
+
+let hydrated = false;
+
+/** True once `hydrate` has set the layout; until then nothing may be saved over the stored file. */
+export function workspaceHydrated(): boolean {
+  return hydrated;
+}
+
+export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
+  // The placeholder until `hydrate`: no profile is known yet, so its profile is "pwsh".
+  ...singleTabLayout(),
+  paneEpoch: {},
+
+  addTab(profileId) {
+    const tab = createTab(profileId ?? resolveDefaultProfileId());
+    set({ tabs: [...get().tabs, tab], activeTabId: tab.id });
+  },
+
+  closeTab(tabId) {
+    const { tabs, activeTabId } = get();
+    const index = tabs.findIndex((tab) => tab.id === tabId);
+    if (index < 0) return;
+    set(withoutTab(tabs, index, activeTabId));
+  },
+
+  setActiveTab(tabId) {
+    set({ activeTabId: tabId });
+  },
+
+  activateRelative(delta) {
+    const { tabs, activeTabId } = get();
+    const n = tabs.length;
+    if (n === 0) return;
+    const i = tabs.findIndex((tab) => tab.id === activeTabId);
+    set({ activeTabId: tabs[(((i + delta) % n) + n) % n].id });
+  },
+
+  renameTab(tabId, title) {
+    set({ tabs: get().tabs.map((tab) => (tab.id === tabId ? { ...tab, title } : tab)) });
+  },
+
+  moveTab(from, to) {
+    const { tabs } = get();
+    const n = tabs.length;
+    if (from === to || from < 0 || to < 0 || from >= n || to >= n) return;
+    const next = [...tabs];
+    const [moved] = next.splice(from, 1);
+    next.splice(to, 0, moved);
+    set({ tabs: next });
+  },
+
+  splitActivePane(edge) {
+    const { tabs, activeTabId } = get();
+    set({
+      tabs: tabs.map((tab) => {
+        if (tab.id !== activeTabId) return tab;
+        const active = findLeaf(tab.tree, tab.activeLeafId);
+        if (!active) return tab;
+        // The new pane takes the profile but none of the active pane's overrides or its title.
+        const pane = newLeaf(active.profileId, profileNameOrId(active.profileId));
+        return {
+          ...tab,
+          tree: splitAtEdge(tab.tree, active.id, edge, pane),
+          activeLeafId: pane.id,
+        };
+      }),
+    });
+  },
+
+  closeActivePane() {
+    const { tabs, activeTabId } = get();
+    const tab = tabs.find((t) => t.id === activeTabId);
+    if (tab) get().closePane(tab.activeLeafId);
+  },
+
+  closePane(paneId) {
+    const { tabs, activeTabId } = get();
+    const index = tabs.findIndex((tab) => findLeaf(tab.tree, paneId) !== null);
+    if (index < 0) return;
+    const tab = tabs[index];
+    const tree = removeLeaf(tab.tree, paneId);
+    if (tree === null) {
+      set(withoutTab(tabs, index, activeTabId));
+      return;
+    }
+    const activeLeafId = findLeaf(tree, tab.activeLeafId)
+      ? tab.activeLeafId
+      : leavesInOrder(tree)[0].id;
+    set({ tabs: tabs.map((t, i) => (i === index ? { ...tab, tree, activeLeafId } : t)) });
+  },
+
+  renamePane(paneId, title) {
+    set({ tabs: patchPaneEverywhere(get().tabs, paneId, { title }) });
+  },
+
+  setPaneProfile(paneId, profileId) {
+    set({ tabs: patchPaneEverywhere(get().tabs, paneId, { profileId }) });
+  },
+
+  setPaneConfig(paneId, members) {
+    set({ tabs: patchPaneEverywhere(get().tabs, paneId, members) });
+  },
+
+  bumpPaneEpoch(paneId) {
+    const { paneEpoch } = get();
+    set({ paneEpoch: { ...paneEpoch, [paneId]: (paneEpoch[paneId] ?? 0) + 1 } });
+  },
+
+  moveLeaf(sourceId, targetId, edge) {
+    if (sourceId === targetId) return;
+    set({
+      tabs: get().tabs.map((tab) => {
+        const source: PaneLeaf | null = findLeaf(tab.tree, sourceId);
+        if (!source || !findLeaf(tab.tree, targetId)) return tab;
+        // Both panes are in this tree, so removing the source leaves the target behind.
+        const rest = removeLeaf(tab.tree, sourceId)!;
+        return { ...tab, tree: splitAtEdge(rest, targetId, edge, source), activeLeafId: sourceId };
+      }),
+    });
+  },
+
+  resizeSplit(tabId, splitId, sizes) {
+    set({
+      tabs: get().tabs.map((tab) => {
+        if (tab.id !== tabId) return tab;
+        const tree = setSplitSizes(tab.tree, splitId, sizes);
+        return tree === tab.tree ? tab : { ...tab, tree };
+      }),
+    });
+  },
+
+  setActiveLeaf(tabId, paneId) {
+    set({
+      tabs: get().tabs.map((tab) =>
+        tab.id === tabId && tab.activeLeafId !== paneId ? { ...tab, activeLeafId: paneId } : tab,
+      ),
+    });
+  },
+
+  focusNeighborPane(direction) {
+    const { tabs, activeTabId } = get();
+    const index = tabs.findIndex((tab) => tab.id === activeTabId);
+    if (index < 0) return;
+    const tab = tabs[index];
+    const neighbor = neighborLeaf(tab.tree, tab.activeLeafId, direction);
+    if (neighbor === null) return;
+    set({ tabs: tabs.map((t, i) => (i === index ? { ...tab, activeLeafId: neighbor } : t)) });
+  },
+
+  async hydrate() {
+    let restored: RestoredWorkspace | null = null;
+    try {
+      const text = await invoke<string | null>("load_workspace", {});
+      if (typeof text === "string" && text !== "") {
+        const parsed = parseWorkspace(text);
+        if (parsed.ok) restored = parsed.value;
+        else console.warn("[Paneloom] workspace 還原失敗，改用預設版面：", parsed.error);
+      }
+    } catch (error) {
+      console.warn("[Paneloom] workspace 還原失敗，改用預設版面：", error);
+    }
+    hydrated = true;
+    set(restored ?? singleTabLayout());
+  },
+}));
+
+export const useWorkspaceStore = <T>(selector: (s: WorkspaceState) => T): T =>
+  useStore(workspaceStore, selector);

@@ -1,0 +1,165 @@
+// A stand-in for the host module in tests. Use it as the module itself:
+//   vi.mock("../host", () => import("../test/fakeHost"));
+// then drive it through `fakeHost`: answer or reject commands, push channel messages, resize the window.
+
+export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
+export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
+
+/** One recorded command call. Unless a responder answered it, it waits for `resolve` or `reject`. */
+export interface Invocation {
+  cmd: string;
+  args: Record<string, unknown>;
+  settled: boolean;
+  resolve(value?: unknown): void;
+  reject(error: unknown): void;
+}
+
+/** Answers a command: a value (or a promise of one) resolves it, a thrown value rejects it. */
+export type Responder = (args: Record<string, unknown>) => unknown;
+
+/** A channel whose messages the test pushes; `push` settles once the handler's promise has. */
+export class FakeChannel<T = unknown> {
+  private static nextId = 1;
+  readonly id = FakeChannel.nextId++;
+  onmessage: (message: T) => void | Promise<void> = () => {};
+  closed = false;
+  /** Messages handled so far (the real channel acknowledges each to the host). */
+  acknowledged = 0;
+
+  constructor() {
+    fakeHost.channels.push(this as FakeChannel<unknown>);
+  }
+
+  /** Delivers a message unless the channel is closed; resolves when it has been handled. */
+  async push(message: T): Promise<void> {
+    if (this.closed) return;
+    try {
+      await this.onmessage(message);
+    } finally {
+      this.acknowledged++;
+    }
+  }
+
+  close(): void {
+    this.closed = true;
+  }
+
+  toJSON(): string {
+    return `${CHANNEL_PREFIX}${this.id}`;
+  }
+}
+
+export { FakeChannel as Channel };
+
+export interface FakeWindow {
+  maximized: boolean;
+  /** Window operations in the order called: "minimize", "toggleMaximize", "close", "startDragging". */
+  calls: string[];
+  isMaximized(): Promise<boolean>;
+  minimize(): Promise<void>;
+  toggleMaximize(): Promise<void>;
+  close(): Promise<void>;
+  startDragging(): Promise<void>;
+  onResized(handler: () => void): Promise<() => void>;
+  /** Calls every resize handler that is still subscribed. */
+  fireResized(): void;
+  resizeHandlers: Set<() => void>;
+}
+
+function createFakeWindow(): FakeWindow {
+  const win: FakeWindow = {
+    maximized: false,
+    calls: [],
+    resizeHandlers: new Set(),
+    isMaximized: async () => win.maximized,
+    minimize: async () => void win.calls.push("minimize"),
+    toggleMaximize: async () => {
+      win.calls.push("toggleMaximize");
+      win.maximized = !win.maximized;
+    },
+    close: async () => void win.calls.push("close"),
+    startDragging: async () => void win.calls.push("startDragging"),
+    onResized: async (handler) => {
+      win.resizeHandlers.add(handler);
+      return () => win.resizeHandlers.delete(handler);
+    },
+    fireResized: () => {
+      for (const handler of [...win.resizeHandlers]) handler();
+    },
+  };
+  return win;
+}
+
+export class FakeHost {
+  invocations: Invocation[] = [];
+  channels: FakeChannel<unknown>[] = [];
+  window: FakeWindow = createFakeWindow();
+  private responders = new Map<string, Responder>();
+
+  /** Answers every later call of the command with the responder (or, given a value, with it). */
+  respond(cmd: string, answer: Responder | unknown): void {
+    this.responders.set(cmd, typeof answer === "function" ? (answer as Responder) : () => answer);
+  }
+
+  /** Rejects every later call of the command with the error text. */
+  fail(cmd: string, error: unknown): void {
+    this.responders.set(cmd, () => {
+      throw error;
+    });
+  }
+
+  invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> =>
+    new Promise<T>((resolve, reject) => {
+      const call: Invocation = {
+        cmd,
+        args,
+        settled: false,
+        resolve: (value) => {
+          if (call.settled) return;
+          call.settled = true;
+          resolve(value as T);
+        },
+        reject: (error) => {
+          if (call.settled) return;
+          call.settled = true;
+          reject(error);
+        },
+      };
+      this.invocations.push(call);
+      const responder = this.responders.get(cmd);
+      if (!responder) return;
+      try {
+        Promise.resolve(responder(args)).then(call.resolve, call.reject);
+      } catch (error) {
+        call.reject(error);
+      }
+    });
+
+  /** Every call of the command so far, in order. */
+  calls(cmd: string): Invocation[] {
+    return this.invocations.filter((call) => call.cmd === cmd);
+  }
+
+  /** Calls of the command still waiting for an answer. */
+  pending(cmd: string): Invocation[] {
+    return this.calls(cmd).filter((call) => !call.settled);
+  }
+
+  /** Forgets calls, responders, channels and window state. */
+  reset(): void {
+    this.invocations = [];
+    this.channels = [];
+    this.responders.clear();
+    this.window = createFakeWindow();
+  }
+}
+
+export const fakeHost = new FakeHost();
+
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return fakeHost.invoke<T>(cmd, args);
+}
+
+export function getCurrentWindow(): FakeWindow {
+  return fakeHost.window;
+}
