@@ -1,0 +1,32 @@
+// The terminal emulator of one pane: xterm.js with the fit, search and web-links add-ons.
+import { FitAddon } from "@xterm/addon-fit";
+import { SearchAddon } from "@xterm/addon-search";
+import { WebLinksAddon } from "@xterm/addon-web-links";
+import { Terminal } from "@xterm/xterm";
+import "@xterm/xterm/css/xterm.css";
+import { invoke } from "../host";
+import { terminalOptions } from "./terminalTheme";
+
+export interface Emulator {
+  term: Terminal;
+  fit: FitAddon;
+  search: SearchAddon;
+}
+
+/** A detected web address goes to the user's browser, and only on a primary-button click. */
+export function openLinkOnPrimaryClick(event: MouseEvent, uri: string): void {
+  if (event.button !== 0) return;
+  invoke("open_external", { url: uri }).catch(() => {});
+}
+
+/** Creates the emulator, loads its add-ons (fit, search, web links, in this order) and opens it into `el`. */
+export function createEmulator(el: HTMLElement, fontSize: number): Emulator {
+  const term = new Terminal(terminalOptions(fontSize));
+  const fit = new FitAddon();
+  const search = new SearchAddon();
+  term.loadAddon(fit);
+  term.loadAddon(search);
+  term.loadAddon(new WebLinksAddon(openLinkOnPrimaryClick));
+  term.open(el);
+  return { term, fit, search };
+}

@@ -1,0 +1,66 @@
+// How a terminal view shows a pane's terminal: attaching its element, fitting it to the view's size,
+// and giving it the keyboard focus when the view's tab becomes active.
+import type { PaneSpawn } from "../model/paneSpawn";
+import type { PaneTerminal } from "./paneTerminal";
+import { ensureSession, getSession } from "./sessionRegistry";
+
+/** A hidden tab's container has no size: fitting it would shrink the terminal to nothing. */
+function fitIfSized(container: HTMLElement, session: PaneTerminal): void {
+  if (container.clientWidth === 0 || container.clientHeight === 0) return;
+  session.fitAndReportSize();
+}
+
+export interface Attachment {
+  session: PaneTerminal;
+  /** Stops watching and lets go of the element; reports whether the terminal had the keyboard focus. */
+  undo(): boolean;
+}
+
+/**
+ * Puts the pane's terminal (created when it has none) into `container`, taking it from any other view,
+ * shows the booting overlay until start-up ends, and fits it now and on every size change.
+ */
+export function attachSession(
+  container: HTMLElement,
+  paneId: string,
+  spawn: PaneSpawn,
+  setBooting: (booting: boolean) => void,
+  takeFocus: boolean,
+): Attachment {
+  const session = ensureSession(paneId, spawn);
+  container.appendChild(session.el);
+  let undone = false;
+  setBooting(!session.isReady);
+  if (!session.isReady) {
+    void session.ready.then(() => {
+      if (!undone) setBooting(false);
+    });
+  }
+  fitIfSized(container, session);
+  const observer = new ResizeObserver(() => fitIfSized(container, session));
+  observer.observe(container);
+  if (takeFocus) session.term.focus();
+  return {
+    session,
+    undo() {
+      undone = true;
+      observer.disconnect();
+      const hadFocus = session.el.contains(document.activeElement) || session.hadFocusAtDispose;
+      if (session.el.parentElement === container) session.el.remove();
+      return hadFocus;
+    },
+  };
+}
+
+/**
+ * At the next animation frame: fit the pane's terminal, report its size and give it the keyboard focus,
+ * unless the container has no width. Returns the cancel.
+ */
+export function activateSession(container: HTMLElement, paneId: string): () => void {
+  const frame = requestAnimationFrame(() => {
+    const session = getSession(paneId);
+    if (!session || container.clientWidth === 0) return;
+    if (session.fitAndReportSize()) session.term.focus();
+  });
+  return () => cancelAnimationFrame(frame);
+}
