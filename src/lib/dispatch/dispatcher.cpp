@@ -1,8 +1,208 @@
 #include "lib/dispatch/dispatcher.h"
 
-namespace paneloom {
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 
-// Filled in with the command table; until then every name is left to the shell's own answer.
-bool dispatch_command(window::CommandRequest) { return false; }
+#include "lib/commands/open_external.h"
+#include "lib/commands/settings_files.h"
+#include "lib/commands/shells.h"
+#include "lib/dispatch/arguments.h"
+
+namespace paneloom {
+namespace {
+
+using dispatch::Arguments;
+using window::Reply;
+using ManagerPtr = std::shared_ptr<pty::PtyManager>;
+using AppPtr = std::shared_ptr<window::AppHandle>;
+
+// One argument of a row: how it is read from the request.
+constexpr auto manager = [](const Arguments& args) { return args.manager(); };
+constexpr auto app = [](const Arguments& args) { return args.app(); };
+auto text(std::string_view key) {
+  return [key](const Arguments& args) { return args.text(key); };
+}
+auto u16(std::string_view key) {
+  return [key](const Arguments& args) { return args.u16(key); };
+}
+auto spawn_opts(std::string_view key) {
+  return [key](const Arguments& args) { return args.spawn_opts(key); };
+}
+auto channel(std::string_view key) {
+  return [key](const Arguments& args) { return args.channel(key); };
+}
+
+template <class Reader>
+using ValueOf =
+    std::remove_cvref_t<decltype(std::declval<Reader>()(std::declval<const Arguments&>()).value())>;
+
+// Reads the arguments in order; the first failure is the answer, and neither the later arguments nor
+// the body are reached. Values read so far are released with `values`.
+template <class Body, class... Readers>
+void run(const Arguments& args, Reply& reply, Body body, Readers... readers) {
+  std::tuple<std::optional<ValueOf<Readers>>...> values;
+  auto read = [&](auto& slot, const auto& reader) {
+    auto result = reader(args);
+    if (!result) {
+      reply.reject(result.error());
+      return false;
+    }
+    slot.emplace(std::move(result).value());
+    return true;
+  };
+  const bool all_read = std::apply([&](auto&... slots) { return (read(slots, readers) && ...); }, values);
+  if (all_read) std::apply([&](auto&... slots) { body(reply, std::move(*slots)...); }, values);
+}
+
+void answer(Reply& reply, const Status& status) {
+  if (status)
+    reply.resolve(nlohmann::json());
+  else
+    reply.reject(status.error());
+}
+
+void answer(Reply& reply, const Result<std::optional<std::string>>& loaded) {
+  if (!loaded)
+    reply.reject(loaded.error());
+  else if (loaded.value())
+    reply.resolve(nlohmann::json(*loaded.value()));
+  else
+    reply.resolve(nlohmann::json());
+}
+
+// The rows of the command table.
+
+void kill_pty(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, ManagerPtr sessions, std::string pane_id) {
+        sessions->kill(pane_id);
+        answer_to.resolve(nlohmann::json());
+      },
+      manager, text("paneId"));
+}
+
+void spawn_pty(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, ManagerPtr sessions, std::string pane_id, pty::SpawnOpts opts,
+         window::OutputChannelPtr on_output) {
+        answer(answer_to, sessions->spawn(std::move(pane_id), std::move(opts), std::move(on_output)));
+      },
+      manager, text("paneId"), spawn_opts("opts"), channel("onOutput"));
+}
+
+// Answered when the pane's console has taken the bytes, possibly later and on another thread, so
+// the reply moves into the callback (shared, since std::function must be copyable).
+void write_pty(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, ManagerPtr sessions, std::string pane_id, std::string data) {
+        auto later = std::make_shared<Reply>(std::move(answer_to));
+        sessions->write(std::move(pane_id), std::move(data),
+                        [later](Status status) { answer(*later, status); });
+      },
+      manager, text("paneId"), text("data"));
+}
+
+Status resize_pty(pty::PtyManager& sessions, std::string pane_id, std::uint16_t cols, std::uint16_t rows) {
+  return sessions.resize(pane_id, cols, rows);
+}
+
+void resize_pty_row(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, ManagerPtr sessions, std::string pane_id, std::uint16_t cols, std::uint16_t rows) {
+        answer(answer_to, resize_pty(*sessions, std::move(pane_id), cols, rows));
+      },
+      manager, text("paneId"), u16("cols"), u16("rows"));
+}
+
+void detect_shells(const Arguments&, Reply& reply) {
+  reply.resolve(commands::shells_to_json(commands::detect_shells()));
+}
+
+void open_external(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, std::string url) { answer(answer_to, commands::open_external(std::move(url))); },
+      text("url"));
+}
+
+void load_profiles_wrapper(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, AppPtr handle) { answer(answer_to, commands::load_profiles(*handle)); }, app);
+}
+
+void save_profiles_wrapper(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, AppPtr handle, std::string contents) {
+        answer(answer_to, commands::save_profiles(*handle, std::move(contents)));
+      },
+      app, text("contents"));
+}
+
+void load_workspace(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, AppPtr handle) { answer(answer_to, commands::load_workspace(*handle)); }, app);
+}
+
+void save_workspace(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, AppPtr handle, std::string contents) {
+        answer(answer_to, commands::save_workspace(*handle, std::move(contents)));
+      },
+      app, text("contents"));
+}
+
+using Row = void (*)(const Arguments&, Reply&);
+
+struct Command {
+  std::string_view name;
+  Row row;
+};
+
+template <std::size_t N>
+Row match(std::string_view name, const Command (&candidates)[N]) {
+  for (const auto& candidate : candidates)
+    if (candidate.name == name) return candidate.row;
+  return nullptr;
+}
+
+// Exact bytes only: no case folding, no trimming. The length picks the few rows worth comparing.
+Row find_row(std::string_view name) {
+  switch (name.size()) {
+    case 8:
+      return match(name, {{"kill_pty", kill_pty}});
+    case 9:
+      return match(name, {{"spawn_pty", spawn_pty}, {"write_pty", write_pty}});
+    case 10:
+      return match(name, {{"resize_pty", resize_pty_row}});
+    case 13:
+      return match(name, {{"detect_shells", detect_shells},
+                          {"open_external", open_external},
+                          {"load_profiles", load_profiles_wrapper},
+                          {"save_profiles", save_profiles_wrapper}});
+    case 14:
+      return match(name, {{"load_workspace", load_workspace}, {"save_workspace", save_workspace}});
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(window::CommandRequest request) {
+  const Row row = find_row(request.name);
+  if (!row) return false;
+  row(Arguments(request), request.reply);
+  return true;
+}
 
 }  // namespace paneloom

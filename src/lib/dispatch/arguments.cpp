@@ -1,0 +1,89 @@
+#include "lib/dispatch/arguments.h"
+
+#include <charconv>
+
+#include "lib/dispatch/decode_errors.h"
+
+namespace paneloom::dispatch {
+
+Arguments::Arguments(const window::CommandRequest& request) : request_(request) {}
+
+Result<std::shared_ptr<pty::PtyManager>> Arguments::manager() const {
+  if (auto manager = request_.app->state().get<pty::PtyManager>()) return manager;
+  return Err{"state not managed for field `manager` on command `" + request_.name +
+             "`. You must call `.manage()` before using this command"};
+}
+
+Result<std::shared_ptr<window::AppHandle>> Arguments::app() const { return request_.app; }
+
+Result<std::string> Arguments::text(std::string_view key) const {
+  auto found = lookup(key);
+  if (!found) return std::move(found).take_error();
+  const nlohmann::json& value = *found.value();
+  if (!value.is_string()) return invalid_args(key, decode::invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+Result<std::uint16_t> Arguments::u16(std::string_view key) const {
+  auto found = lookup(key);
+  if (!found) return std::move(found).take_error();
+  const nlohmann::json& value = *found.value();
+  // A value built in code may hold a non-negative number as signed; parsed text never does.
+  const bool negative =
+      value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
+  if (!value.is_number_integer()) return invalid_args(key, decode::invalid_type(value, "u16"));
+  if (negative || value.get<std::uint64_t>() > 0xFFFF)
+    return invalid_args(key, decode::invalid_value(value, "u16"));
+  return static_cast<std::uint16_t>(value.get<std::uint64_t>());
+}
+
+Result<pty::SpawnOpts> Arguments::spawn_opts(std::string_view key) const {
+  auto found = lookup(key);
+  if (!found) return std::move(found).take_error();
+  auto opts = pty::decode_spawn_opts_arg(*found.value());
+  if (!opts) return invalid_args(key, opts.error());
+  return opts;
+}
+
+Result<window::OutputChannelPtr> Arguments::channel(std::string_view key) const {
+  auto found = lookup(key);
+  if (!found) return std::move(found).take_error();
+  const nlohmann::json& value = *found.value();
+  if (!value.is_string()) return invalid_args(key, decode::invalid_type(value, "a string"));
+  const auto& text = value.get_ref<const std::string&>();
+  const auto id = parse_channel_ref(text);
+  if (!id)
+    return Err{"invalid channel value `" + text + "`, expected a string in the `" +
+               std::string(window::kChannelPrefix) + "ID` format"};
+  return request_.app->channel(*id);
+}
+
+Result<const nlohmann::json*> Arguments::lookup(std::string_view key) const {
+  const auto* json = std::get_if<nlohmann::json>(&request_.payload);
+  if (!json)
+    return invalid_args(key, "command " + request_.name + " expected a value for key " + std::string(key) +
+                                 " but the IPC call used a bytes payload");
+  if (json->is_object()) {
+    // A present key holding null is found here and fails its kind test.
+    auto member = json->find(key);
+    if (member != json->end()) return &*member;
+  }
+  return invalid_args(key, "command " + request_.name + " missing required key " + std::string(key));
+}
+
+Err Arguments::invalid_args(std::string_view key, std::string_view reason) const {
+  return Err{"invalid args `" + std::string(key) + "` for command `" + request_.name +
+             "`: " + std::string(reason)};
+}
+
+std::optional<std::uint64_t> parse_channel_ref(std::string_view text) {
+  if (!text.starts_with(window::kChannelPrefix)) return std::nullopt;
+  const std::string_view digits = text.substr(window::kChannelPrefix.size());
+  // from_chars takes no sign or space but stops at the first other byte ("12ab"): all must be read.
+  std::uint64_t id = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+}  // namespace paneloom::dispatch
