@@ -154,7 +154,10 @@ export class FakeHost {
   }
 }
 
-export const fakeHost = new FakeHost();
+// One fake per test worker, kept on the global object: tests that reset the module registry to get
+// fresh stores still talk to the same fake as the test file itself.
+const holder = globalThis as { __paneloomFakeHost?: FakeHost };
+export const fakeHost: FakeHost = (holder.__paneloomFakeHost ??= new FakeHost());
 
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   return fakeHost.invoke<T>(cmd, args);
