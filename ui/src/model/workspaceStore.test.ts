@@ -4,7 +4,7 @@ import { flushPromises } from "../test/flush";
 import { column, leaf, row, shape } from "../test/trees";
 import stored from "./__fixtures__/workspace.stored.json?raw";
 import normalised from "./__fixtures__/workspace.normalised.json?raw";
-import type { PaneLeaf, PaneSplit } from "./paneTree";
+import { findLeaf, type PaneLeaf, type PaneNode, type PaneSplit } from "./paneTree";
 import type { WorkspaceTab } from "./workspaceStore";
 
 vi.mock("../host", () => import("../test/fakeHost"));
@@ -32,7 +32,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function tab(id: string, tree = leaf(`${id}-pane`), activeLeafId?: string): WorkspaceTab {
+function tab(id: string, tree: PaneNode = leaf(`${id}-pane`), activeLeafId?: string): WorkspaceTab {
   return {
     id,
     title: id,
@@ -275,8 +275,7 @@ describe("pane actions", () => {
     s.setPaneProfile("Q", "cmd");
     s.setPaneConfig("Q", { env: [], cwd: "" });
     s.setPaneConfig("Q", { startupCommand: "make" });
-    const q = state().tabs[0].tree.kind === "split" ? (state().tabs[0].tree as PaneSplit) : null;
-    const patched = (q!.children[1] as PaneSplit).children[0] as PaneLeaf;
+    const patched = findLeaf(state().tabs[0].tree, "Q");
     expect(patched).toEqual({
       kind: "leaf",
       id: "Q",
@@ -286,7 +285,7 @@ describe("pane actions", () => {
       cwd: "",
       startupCommand: "make",
     });
-    expect(Object.keys(patched).slice(4)).toEqual(["env", "cwd", "startupCommand"]);
+    expect(Object.keys(patched!).slice(4)).toEqual(["env", "cwd", "startupCommand"]);
     expect(state().tabs[1]).toBe(other);
   });
 
