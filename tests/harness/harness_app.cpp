@@ -1,0 +1,27 @@
+#include "harness_app.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace paneloom::harness {
+
+bool LinePrinter::print(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  const bool written =
+      std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fputc('\n', stdout) != EOF;
+  return std::fflush(stdout) == 0 && written;
+}
+
+bool PrintingChannel::send(std::string message) {
+  nlohmann::ordered_json line = {{"channel", id_}, {"message", std::move(message)}};
+  return printer_.print(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+window::OutputChannelPtr HarnessAppHandle::channel(std::uint64_t id) {
+  std::lock_guard lock(channels_mutex_);
+  auto& channel = channels_[id];
+  if (!channel) channel = std::make_shared<PrintingChannel>(id, printer_);
+  return channel;
+}
+
+}  // namespace paneloom::harness

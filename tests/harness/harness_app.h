@@ -1,0 +1,54 @@
+#pragma once
+// What the dispatch harness gives the dispatcher in place of the window shell: an application
+// handle whose channels print their messages, and one lock that keeps every output line whole.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/window/app_handle.h"
+
+namespace paneloom::harness {
+
+/** Writes whole lines to standard output, one at a time, from any thread. */
+class LinePrinter {
+ public:
+  /** false once standard output is gone. */
+  bool print(const std::string& line);
+
+ private:
+  std::mutex mutex_;
+};
+
+/** Prints each message as {"channel": id, "message": text}. */
+class PrintingChannel : public window::OutputChannel {
+ public:
+  PrintingChannel(std::uint64_t id, LinePrinter& printer) : id_(id), printer_(printer) {}
+
+  bool send(std::string message) override;
+  std::uint64_t id() const override { return id_; }
+
+ private:
+  const std::uint64_t id_;
+  LinePrinter& printer_;
+};
+
+class HarnessAppHandle : public window::AppHandle {
+ public:
+  explicit HarnessAppHandle(LinePrinter& printer) : printer_(printer) {}
+
+  window::ManagedState& state() override { return state_; }
+  /** One channel per id, made on first use: the page side of a channel is the harness's output. */
+  window::OutputChannelPtr channel(std::uint64_t id) override;
+  const std::string& identifier() const override { return identifier_; }
+
+ private:
+  LinePrinter& printer_;
+  window::ManagedState state_;
+  std::mutex channels_mutex_;
+  std::map<std::uint64_t, window::OutputChannelPtr> channels_;
+  const std::string identifier_ = "com.tavic.paneloom";
+};
+
+}  // namespace paneloom::harness

@@ -1,0 +1,235 @@
+// The dispatch harness as its users drive it: a process fed request lines, read answer lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class HarnessProcess {
+ public:
+  /** `overrides` are NAME=VALUE entries laid over this process's environment. */
+  explicit HarnessProcess(const std::vector<std::string>& overrides = {}) {
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    std::vector<std::string> env = overrides;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('=') + 1);
+      bool overridden = false;
+      for (const auto& o : overrides) overridden = overridden || o.starts_with(name);
+      if (!overridden) env.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = PANELOOM_DISPATCH_HARNESS;
+    char* argv[] = {program, nullptr};
+    const int spawned = posix_spawn(&pid_, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    to_harness_ = input[1];
+    from_harness_ = output[0];
+    if (spawned != 0) throw std::runtime_error("cannot start the harness");
+  }
+
+  ~HarnessProcess() {
+    close_input();
+    if (from_harness_ >= 0) close(from_harness_);
+    if (pid_ > 0 && !exit_code_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void send(const json& request) { send_text(request.dump()); }
+
+  void send_text(const std::string& text) {
+    const std::string line = text + "\n";
+    ASSERT_EQ(write(to_harness_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+
+  void close_input() {
+    if (to_harness_ >= 0) close(to_harness_);
+    to_harness_ = -1;
+  }
+
+  /** The next output line, parsed; nothing at end of output or when none came within the timeout. */
+  std::optional<json> next(std::chrono::milliseconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+        const std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return json::parse(line);  // a line that is not JSON fails the test loudly
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{from_harness_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t got = read(from_harness_, chunk, sizeof chunk);
+      if (got <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  /** Lines up to and including the first for which `last` holds (all of them if it never does). */
+  std::vector<json> until(const std::function<bool(const json&)>& last) {
+    std::vector<json> lines;
+    while (auto line = next()) {
+      lines.push_back(*line);
+      if (last(*line)) break;
+    }
+    return lines;
+  }
+
+  /** The harness's exit status once its output has ended. */
+  int wait_exit() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return -1;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return *exit_code_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_harness_ = -1;
+  int from_harness_ = -1;
+  std::string buffer_;
+  std::optional<int> exit_code_;
+};
+
+json ok(json value) { return {{"ok", std::move(value)}}; }
+json err(const std::string& text) { return {{"err", text}}; }
+
+bool is_exit_on(const json& line, int channel) {
+  return line.contains("channel") && line["channel"] == channel &&
+         json::parse(line["message"].get<std::string>())["type"] == "exit";
+}
+
+TEST(DispatchHarness, answers_each_request_and_exits_0_at_end_of_input) {
+  HarnessProcess harness;
+  harness.send({{"cmd", "kill_pty"}, {"args", {{"paneId", "nobody"}}}});
+  harness.send({{"cmd", "Kill_pty"}, {"args", {{"paneId", "nobody"}}}});
+  harness.send({{"cmd", "write_pty"}, {"args", json::object()}});
+  harness.send_text(R"({"cmd": "resize_pty", "args": {"paneId": "p", "cols": 80.0, "rows": 24}})");
+  harness.send({{"cmd", "kill_pty"}, {"raw", "{\"paneId\": \"p\"}"}});
+  harness.send_text("not a request");
+  harness.send_text("");
+  harness.send({{"cmd", "open_external"}, {"args", {{"url", "file:///etc/passwd"}}}});
+  harness.close_input();
+
+  std::vector<json> lines;
+  while (auto line = harness.next()) lines.push_back(*line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], ok(nullptr));
+  EXPECT_EQ(lines[1], err("Command Kill_pty not found"));
+  EXPECT_EQ(
+      lines[2],
+      err("invalid args `paneId` for command `write_pty`: command write_pty missing required key paneId"));
+  EXPECT_EQ(
+      lines[3],
+      err("invalid args `cols` for command `resize_pty`: invalid type: floating point `80.0`, expected u16"));
+  EXPECT_EQ(lines[4],
+            err("invalid args `paneId` for command `kill_pty`: command kill_pty expected a value for key "
+                "paneId but the IPC call used a bytes payload"));
+  ASSERT_TRUE(lines[5].contains("err"));
+  EXPECT_TRUE(lines[5]["err"].get<std::string>().starts_with("harness: ")) << lines[5];
+  EXPECT_EQ(lines[6], err("only http(s) urls are allowed"));
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
+  HarnessProcess harness;
+  harness.send({{"cmd", "spawn_pty"},
+                {"args",
+                 {{"paneId", "p1"},
+                  {"opts", {{"shell", "/bin/sh"}, {"args", {"-c", "echo hi"}}}},
+                  {"onOutput", "__PANELOOM_CHANNEL__:3"}}}});
+  const auto lines = harness.until([](const json& line) { return is_exit_on(line, 3); });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), ok(nullptr));  // answered before the shell could print
+  std::string output;
+  for (const auto& line : lines) {
+    if (!line.contains("channel")) continue;
+    EXPECT_EQ(line["channel"], 3);
+    const json message = json::parse(line["message"].get<std::string>());
+    if (message["type"] == "data")
+      for (int byte : message["bytes"]) output += static_cast<char>(byte);
+  }
+  ASSERT_TRUE(is_exit_on(lines.back(), 3)) << "no exit message";
+  EXPECT_EQ(json::parse(lines.back()["message"].get<std::string>())["code"], 0);
+  EXPECT_NE(output.find("hi"), std::string::npos) << output;
+  harness.close_input();
+  EXPECT_FALSE(harness.next(5s).has_value());
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+// A write into a pane that reads nothing stays unanswered until its session ends; end of input
+// must not cut that answer off.
+TEST(DispatchHarness, prints_later_answers_before_leaving) {
+  HarnessProcess harness;
+  harness.send({{"cmd", "spawn_pty"},
+                {"args",
+                 {{"paneId", "slow"},
+                  {"opts", {{"shell", "/bin/sh"}, {"args", {"-c", "sleep 30"}}}},
+                  {"onOutput", "__PANELOOM_CHANNEL__:1"}}}});
+  ASSERT_EQ(harness.next(), ok(nullptr));
+  harness.send({{"cmd", "write_pty"}, {"args", {{"paneId", "slow"}, {"data", std::string(1 << 20, 'x')}}}});
+  harness.send({{"cmd", "kill_pty"}, {"args", {{"paneId", "slow"}}}});
+  harness.close_input();
+  std::vector<json> answers;
+  while (auto line = harness.next())
+    if (!line->contains("channel")) answers.push_back(*line);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], ok(nullptr));  // kill_pty, answered at once
+  EXPECT_TRUE(answers[1].contains("ok") || answers[1].contains("err")) << answers[1];
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+TEST(DispatchHarness, settings_files_round_trip_with_text_and_null_answers) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("paneloom-harness-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    HarnessProcess harness({"XDG_CONFIG_HOME=" + folder.string()});
+    const std::string profiles = "{\n  \"schemaVersion\": 1,\n  \"name\": \"\u00e9t\u00e9\"\n}";
+    harness.send({{"cmd", "load_profiles"}});
+    harness.send({{"cmd", "save_profiles"}, {"args", {{"contents", profiles}}}});
+    harness.send({{"cmd", "load_profiles"}, {"args", {{"contents", "ignored"}}}});
+    harness.send({{"cmd", "load_workspace"}});
+    harness.send({{"cmd", "save_workspace"}, {"args", {{"contents", ""}}}});
+    harness.send({{"cmd", "load_workspace"}});
+    harness.close_input();
+    std::vector<json> lines;
+    while (auto line = harness.next()) lines.push_back(*line);
+    EXPECT_EQ(lines,
+              (std::vector<json>{ok(nullptr), ok(nullptr), ok(profiles), ok(nullptr), ok(nullptr), ok("")}));
+    EXPECT_EQ(harness.wait_exit(), 0);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

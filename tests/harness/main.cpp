@@ -1,0 +1,107 @@
+// paneloom-dispatch-harness: runs host commands through the real dispatcher without a window.
+// Reads one request per line from standard input, {"cmd": NAME, "args": VALUE} (or "raw": TEXT for
+// a bytes payload), and prints one line per answer, {"ok": VALUE} or {"err": TEXT}, plus one line
+// {"channel": N, "message": TEXT} per message sent on a channel. Exits 0 at end of input once every
+// request has been answered.
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "harness_app.h"
+#include "lib/dispatch/dispatcher.h"
+#include "pty/pty_manager.h"
+
+namespace paneloom::harness {
+namespace {
+
+using nlohmann::json;
+
+/** Requests whose Reply still exists; a Reply answers (or is dropped) on any thread. */
+class Outstanding {
+ public:
+  void add() {
+    std::lock_guard lock(mutex_);
+    ++count_;
+  }
+  void finish() {
+    std::lock_guard lock(mutex_);
+    --count_;
+    settled_.notify_all();
+  }
+  void wait_for_none() {
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [&] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable settled_;
+  int count_ = 0;
+};
+
+// Held by the Reply's sink: the request is settled when the sink is gone, answered or dropped, so a
+// dropped request cannot keep the harness waiting at end of input.
+struct Settles {
+  Outstanding& outstanding;
+  ~Settles() { outstanding.finish(); }
+};
+
+std::string err_line(const std::string& text) {
+  return json{{"err", text}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+window::Reply printing_reply(LinePrinter& printer, Outstanding& outstanding) {
+  outstanding.add();
+  auto settles = std::make_shared<Settles>(outstanding);
+  return window::Reply([&printer, settles](window::Answer answer) {
+    printer.print(std::string(answer.ok ? "{\"ok\":" : "{\"err\":") + answer.json + "}");
+  });
+}
+
+void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& app, LinePrinter& printer,
+              Outstanding& outstanding) {
+  const json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string() ||
+      (request.contains("raw") && !request["raw"].is_string())) {
+    printer.print(
+        err_line("harness: a request is {\"cmd\": NAME, \"args\": VALUE} or {\"cmd\": NAME, \"raw\": TEXT}"));
+    return;
+  }
+  const auto name = request["cmd"].get<std::string>();
+  std::variant<json, window::RawBody> payload = request.value("args", json::object());
+  if (request.contains("raw")) {
+    const auto& raw = request["raw"].get_ref<const std::string&>();
+    payload = window::RawBody(raw.begin(), raw.end());
+  }
+  if (!dispatch_command(
+          window::CommandRequest{name, std::move(payload), app, printing_reply(printer, outstanding)}))
+    printer.print(err_line("Command " + name + " not found"));
+}
+
+}  // namespace
+}  // namespace paneloom::harness
+
+int main() {
+  using namespace paneloom;
+  // A reader that went away makes prints fail (and channels refuse) instead of killing the harness.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Never destroyed (the harness leaves with _Exit): detached session threads print through it.
+  harness::LinePrinter printer;
+  harness::Outstanding outstanding;
+  auto app = std::make_shared<harness::HarnessAppHandle>(printer);
+  app->state().manage(std::make_shared<pty::PtyManager>());
+
+  std::string line;
+  while (std::getline(std::cin, line))
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+      harness::run_line(line, app, printer, outstanding);
+  outstanding.wait_for_none();
+  // Session threads may still be sending; leave without running destructors under them.
+  std::fflush(stdout);
+  std::_Exit(0);
+}
