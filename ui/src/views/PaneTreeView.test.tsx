@@ -276,6 +276,16 @@ test.each([
   expect(leavesInOrder(tab().tree)[0].title).toBe(expected);
 });
 
+test("enter_that_confirms_an_input_method_composition_keeps_the_rename_field_open", () => {
+  render(<Tab />);
+  fireEvent.doubleClick(header("P").querySelector(".pane-header-title")!);
+  const field = header("P").querySelector(".pane-header-rename")!;
+  fireEvent.change(field, { target: { value: "ビルド" } });
+  fireEvent.keyDown(field, { key: "Enter", isComposing: true });
+  expect(header("P").querySelector(".pane-header-rename")).toBe(field);
+  expect(leavesInOrder(tab().tree)[0].title).toBe("left pane");
+});
+
 test("renaming_to_the_current_title_stores_nothing", () => {
   render(<Tab />);
   fireEvent.doubleClick(header("P").querySelector(".pane-header-title")!);
