@@ -1,0 +1,283 @@
+/// <reference types="vite/client" />
+import { fakeHost } from "../test/fakeHost";
+import stored from "./__fixtures__/profiles.stored.json?raw";
+import written from "./__fixtures__/profiles.written.json?raw";
+import type { LocaleId } from "./i18n/messages";
+import type { Profile } from "./profiles";
+import type { ShellEntry } from "./shellCatalog";
+
+vi.mock("../host", () => import("../test/fakeHost"));
+
+// Profile ids from duplication are random; a counter keeps the written text comparable.
+let uuidCount = 0;
+vi.mock("./ids", () => ({ randomUuid: () => `uuid-${++uuidCount}` }));
+
+type ProfileModule = typeof import("./profileStore");
+let pm: ProfileModule;
+let store: ProfileModule["profileStore"];
+let catalog: (typeof import("./shellCatalog"))["shellCatalog"];
+let locale: (typeof import("./i18n/localeStore"))["localeStore"];
+let warn: ReturnType<typeof vi.spyOn>;
+
+const LOAD_WARNING = "[Paneloom] profiles 讀取失敗，改用偵測到的 shell：";
+
+function entry(id: string, label = id): ShellEntry {
+  return { id, label, command: `/bin/${id}`, args: [], color: "#000000" };
+}
+
+beforeEach(async () => {
+  vi.resetModules();
+  fakeHost.reset();
+  uuidCount = 0;
+  localStorage.clear();
+  vi.useFakeTimers();
+  warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+  pm = await import("./profileStore");
+  store = pm.profileStore;
+  ({ shellCatalog: catalog } = await import("./shellCatalog"));
+  ({ localeStore: locale } = await import("./i18n/localeStore"));
+  fakeHost.respond("save_profiles", null);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const saves = () =>
+  fakeHost.calls("save_profiles").map((c) => JSON.parse(c.args.contents as string));
+const state = () => store.getState();
+
+function given(profiles: Profile[], defaultProfileId = profiles[0]?.id ?? ""): void {
+  store.setState({ profiles, defaultProfileId });
+}
+
+const p = (id: string, extra: Partial<Profile> = {}): Profile => ({
+  id,
+  name: id.toUpperCase(),
+  shellId: "bash",
+  ...extra,
+});
+
+describe("load", () => {
+  test("a_stored_file_keeps_valid_entries_whole_and_is_written_back_with_later_changes", async () => {
+    fakeHost.respond("load_profiles", stored);
+    await state().load();
+    expect(state().profiles.map((x) => x.id)).toEqual(["work", "z"]);
+    expect(state().defaultProfileId).toBe("work");
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(saves()).toEqual([]);
+
+    state().duplicate("work");
+    const z = pm.findProfile("z")!;
+    state().upsert({ ...z, startupCommand: "echo hi\nls" });
+    state().upsert({ id: "bash", name: "bash", shellId: "bash" });
+    state().setDefault("z");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(fakeHost.calls("save_profiles").map((c) => c.args.contents)).toEqual([written]);
+    expect(warn).not.toHaveBeenCalled();
+  });
+
+  test.each<[string, unknown]>([
+    ["no file", null],
+    ["an empty file", ""],
+    ["another schema version", JSON.stringify({ schemaVersion: 2, profiles: [p("a")] })],
+    ["a version as text", JSON.stringify({ schemaVersion: "1", profiles: [p("a")] })],
+    ["no profile list", JSON.stringify({ schemaVersion: 1, profiles: { a: p("a") } })],
+    ["no valid entry", JSON.stringify({ schemaVersion: 1, profiles: [{ id: "a" }, null] })],
+    ["a JSON number", "5"],
+  ])("%s_gives_one_profile_per_shell_saved_400_ms_later_without_warning", async (_, answer) => {
+    catalog.setState({ shells: [entry("pwsh", "PowerShell"), entry("cmd", "Command Prompt")] });
+    fakeHost.respond("load_profiles", answer);
+    await state().load();
+    const autoMade = [
+      { id: "pwsh", name: "PowerShell", shellId: "pwsh" },
+      { id: "cmd", name: "Command Prompt", shellId: "cmd" },
+    ];
+    expect(state().profiles).toEqual(autoMade);
+    expect(state().defaultProfileId).toBe("pwsh");
+    await vi.advanceTimersByTimeAsync(399);
+    expect(saves()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(saves()).toEqual([{ schemaVersion: 1, defaultProfileId: "pwsh", profiles: autoMade }]);
+    expect(warn).not.toHaveBeenCalled();
+  });
+
+  test.each<[string, (cmd: string) => void, unknown]>([
+    [
+      "a rejected read",
+      (cmd) => fakeHost.fail(cmd, "Access is denied. (os error 5)"),
+      "Access is denied. (os error 5)",
+    ],
+    ["invalid JSON", (cmd) => fakeHost.respond(cmd, "{ nope"), expect.stringMatching(/JSON/)],
+    ["a null document", (cmd) => fakeHost.respond(cmd, "null"), expect.any(String)],
+  ])("%s_gives_auto_made_profiles_and_the_warning", async (_, answer, error) => {
+    answer("load_profiles");
+    await state().load();
+    expect(state().profiles.map((x) => x.id)).toEqual(["bash", "zsh"]);
+    expect(warn).toHaveBeenCalledWith(LOAD_WARNING, error);
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()).toHaveLength(1);
+  });
+
+  test("a_default_that_names_a_dropped_entry_falls_back_to_the_first_without_a_save", async () => {
+    const doc = {
+      schemaVersion: 1,
+      defaultProfileId: "bad",
+      profiles: [{ id: "bad" }, p("a"), p("b")],
+    };
+    fakeHost.respond("load_profiles", JSON.stringify(doc));
+    await state().load();
+    expect(state().defaultProfileId).toBe("a");
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(saves()).toEqual([]);
+  });
+
+  test("an_empty_list_keeps_a_stored_default_of_an_auto_made_profile_while_the_file_names_the_first", async () => {
+    catalog.setState({ shells: [entry("pwsh"), entry("cmd")] });
+    fakeHost.respond(
+      "load_profiles",
+      JSON.stringify({ schemaVersion: 1, defaultProfileId: "cmd", profiles: [] }),
+    );
+    await state().load();
+    expect(state().defaultProfileId).toBe("cmd");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()[0].defaultProfileId).toBe("pwsh");
+  });
+});
+
+describe("actions", () => {
+  test("upsert_replaces_every_profile_of_the_id_in_place_or_appends", () => {
+    given([p("a"), p("b"), p("a")], "b");
+    const replacement = p("a", { name: "new" });
+    state().upsert(replacement);
+    expect(state().profiles.map((x) => x.name)).toEqual(["new", "B", "new"]);
+    state().upsert(p("c"));
+    expect(state().profiles.map((x) => x.id)).toEqual(["a", "b", "a", "c"]);
+    expect(state().defaultProfileId).toBe("b");
+  });
+
+  test.each<[string, Profile[], string, string, string[], string]>([
+    [
+      "removing the default makes the first remaining the default",
+      [p("a"), p("b"), p("c")],
+      "a",
+      "a",
+      ["b", "c"],
+      "b",
+    ],
+    ["removing another keeps the default", [p("a"), p("b"), p("c")], "c", "b", ["a", "c"], "c"],
+    ["every profile of the id goes", [p("a"), p("b"), p("a")], "b", "a", ["b"], "b"],
+    ["an unknown id removes nothing", [p("a"), p("b")], "a", "zz", ["a", "b"], "a"],
+  ])("%s", async (_, profiles, defaultId, removed, expectedIds, expectedDefault) => {
+    given(profiles, defaultId);
+    state().remove(removed);
+    expect(state().profiles.map((x) => x.id)).toEqual(expectedIds);
+    expect(state().defaultProfileId).toBe(expectedDefault);
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()).toEqual([
+      { schemaVersion: 1, defaultProfileId: expectedDefault, profiles: state().profiles },
+    ]);
+  });
+
+  test.each<[string, Profile[]]>([
+    ["the last profile", [p("a")]],
+    ["the only id of several entries", [p("a"), p("a")]],
+  ])("removing_%s_does_nothing_and_writes_nothing", async (_, profiles) => {
+    given(profiles);
+    const before = state().profiles;
+    state().remove("a");
+    expect(state().profiles).toBe(before);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(saves()).toEqual([]);
+  });
+
+  test.each<[string, string, string]>([
+    ["en", "Dev {name} (x)", "Dev {name} (x) copy"],
+    ["ja", "Dev", "Dev のコピー"],
+    ["zh-TW", "$& $1", "$& $1 複本"],
+  ])("duplicate_in_%s_of_%s_is_named_%s", (id, name, expected) => {
+    locale.getState().setLocale(id as LocaleId);
+    given([p("a", { name, cwd: "/w" }), p("b")], "b");
+    state().duplicate("a");
+    const copy = state().profiles[2];
+    expect(copy).toEqual({ id: "uuid-1", name: expected, shellId: "bash", cwd: "/w" });
+    expect(Object.keys(copy)).toEqual(["id", "name", "shellId", "cwd"]);
+    expect(state().defaultProfileId).toBe("b");
+  });
+
+  test("duplicate_of_an_unknown_id_does_nothing", async () => {
+    given([p("a")]);
+    const before = state().profiles;
+    state().duplicate("zz");
+    expect(state().profiles).toBe(before);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(saves()).toEqual([]);
+  });
+
+  test("set_default_stores_an_id_that_names_no_profile", async () => {
+    given([p("a")]);
+    state().setDefault("ghost");
+    expect(state().defaultProfileId).toBe("ghost");
+    expect(pm.resolveDefaultProfileId()).toBe("ghost");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()[0].defaultProfileId).toBe("ghost");
+  });
+
+  test("changes_300_ms_apart_give_one_write_with_the_last_values", async () => {
+    given([p("a"), p("b")]);
+    state().upsert(p("a", { name: "one" }));
+    await vi.advanceTimersByTimeAsync(300);
+    state().upsert(p("a", { name: "two" }));
+    await vi.advanceTimersByTimeAsync(399);
+    expect(saves()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(saves()).toHaveLength(1);
+    expect(saves()[0].profiles[0].name).toBe("two");
+  });
+
+  test("a_failed_save_warns", async () => {
+    fakeHost.fail("save_profiles", "disk full");
+    given([p("a")]);
+    state().setDefault("a");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(warn).toHaveBeenCalledWith("[Paneloom] profiles 存檔失敗：", "disk full");
+  });
+});
+
+describe("lookups", () => {
+  test.each<[string, Profile[], string, string]>([
+    ["nothing loaded", [], "", "pwsh"],
+    ["a first profile with an empty id", [p("")], "", "pwsh"],
+    ["no default", [p("a"), p("b")], "", "a"],
+    ["a default naming no profile", [p("a")], "gone", "gone"],
+  ])("resolve_default_with_%s_gives_%s", (_, profiles, defaultId, expected) => {
+    given(profiles, defaultId);
+    expect(pm.resolveDefaultProfileId()).toBe(expected);
+  });
+
+  test.each<[string, string]>([
+    ["git", "#e8532a"],
+    ["zsh", "#c1651b"],
+    ["nothing", "#111111"],
+    ["orphan", "#111111"],
+  ])("profile_color_of_%s_is_%s", (id, expected) => {
+    catalog.setState({
+      shells: [
+        { ...entry("bash"), color: "#111111" },
+        { ...entry("gitbash"), color: "#e8532a" },
+        { ...entry("zsh"), color: "#c1651b" },
+      ],
+    });
+    given([p("git", { shellId: "gitbash" }), p("orphan", { shellId: "fish" })]);
+    expect(pm.profileColor(id)).toBe(expected);
+  });
+
+  test("find_profile_takes_the_first_and_name_or_id_keeps_an_empty_name", () => {
+    given([p("a", { name: "" }), p("a", { name: "second" })]);
+    expect(pm.findProfile("a")!.name).toBe("");
+    expect(pm.findProfile("b")).toBeNull();
+    expect(pm.profileNameOrId("a")).toBe("");
+    expect(pm.profileNameOrId("b")).toBe("b");
+  });
+});
