@@ -32,7 +32,6 @@ export class PaneTerminal {
   private readonly channel: Channel<PtyEvent>;
   private readonly closeOnExit: string;
   private disposed = false;
-  private restartRequested = false;
   /** Output handed to the emulator whose processing has not been reported yet. */
   private readonly pendingWrites = new Set<() => void>();
 
@@ -40,7 +39,7 @@ export class PaneTerminal {
     readonly paneId: string,
     spawn: PaneSpawn,
     fontSize: number,
-    /** Called once, from a 0 ms timer, for the first input after an exit. */
+    /** Called from a 0 ms timer for input after an exit; only the first call may restart the pane. */
     private readonly onRestart: (session: PaneTerminal) => void,
   ) {
     this.el = document.createElement("div");
@@ -144,10 +143,7 @@ export class PaneTerminal {
       invoke("write_pty", { paneId: this.paneId, data }).catch(ignore);
       return;
     }
-    // The key that restarts the pane is dropped; the restart runs after this input event is handled,
-    // and only once however many pieces of input arrive before it.
-    if (this.restartRequested) return;
-    this.restartRequested = true;
+    // The key that restarts the pane is dropped; the restart runs after this input event is handled.
     setTimeout(() => this.onRestart(this), 0);
   }
 }

@@ -1,0 +1,63 @@
+import { FitAddon } from "@xterm/addon-fit";
+import { SearchAddon } from "@xterm/addon-search";
+import { Terminal, type ITerminalAddon } from "@xterm/xterm";
+import { fakeHost } from "../test/fakeHost";
+import { createEmulator, openLinkOnPrimaryClick } from "./emulator";
+import { installXtermStubs } from "./testSupport";
+
+vi.mock("../host", () => import("../test/fakeHost"));
+
+const linkAddons: { handler: (event: MouseEvent, uri: string) => void }[] = [];
+vi.mock("@xterm/addon-web-links", () => ({
+  WebLinksAddon: class {
+    constructor(readonly handler: (event: MouseEvent, uri: string) => void) {
+      linkAddons.push(this);
+    }
+    activate() {}
+    dispose() {}
+  },
+}));
+
+installXtermStubs();
+
+beforeEach(() => fakeHost.reset());
+afterEach(() => vi.restoreAllMocks());
+
+it("loads_fit_search_and_web_links_in_that_order_before_opening", () => {
+  const steps: string[] = [];
+  vi.spyOn(Terminal.prototype, "loadAddon").mockImplementation(function (addon: ITerminalAddon) {
+    steps.push(
+      addon instanceof FitAddon ? "fit" : addon instanceof SearchAddon ? "search" : "web links",
+    );
+  });
+  vi.spyOn(Terminal.prototype, "open").mockImplementation(() => void steps.push("open"));
+  const { term } = createEmulator(document.createElement("div"), 14);
+  expect(steps).toEqual(["fit", "search", "web links", "open"]);
+  term.dispose();
+});
+
+it("the_web_links_opener_is_ours", () => {
+  const { term } = createEmulator(document.createElement("div"), 14);
+  expect(linkAddons.at(-1)?.handler).toBe(openLinkOnPrimaryClick);
+  term.dispose();
+});
+
+it.each([
+  [0, [{ url: "https://example.org/a?b=1" }]],
+  [1, []],
+  [2, []],
+])("a_link_clicked_with_button_%i", (button, opened) => {
+  openLinkOnPrimaryClick(new MouseEvent("click", { button }), "https://example.org/a?b=1");
+  expect(fakeHost.calls("open_external").map((call) => call.args)).toEqual(opened);
+});
+
+it("a_refused_link_shows_nothing", async () => {
+  fakeHost.fail("open_external", "only http(s) urls are allowed");
+  const unhandled = vi.fn();
+  process.on("unhandledRejection", unhandled);
+  openLinkOnPrimaryClick(new MouseEvent("click", { button: 0 }), "file:///etc/passwd");
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  process.off("unhandledRejection", unhandled);
+  expect(unhandled).not.toHaveBeenCalled();
+  expect(fakeHost.calls("open_external")).toHaveLength(1);
+});

@@ -1,0 +1,281 @@
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { fakeHost } from "../test/fakeHost";
+import { flushPromises } from "../test/flush";
+import { localeStore } from "../model/i18n/localeStore";
+import { workspaceStore } from "../model/workspaceStore";
+import type { PtyEvent } from "../terminal/ptyEvent";
+import { getSession, pruneSessions } from "../terminal/sessionRegistry";
+import {
+  FakeResizeObserver,
+  hostSize,
+  installHostSizing,
+  installXtermStubs,
+  settleWrites,
+  testSpawn,
+} from "../terminal/testSupport";
+import { TerminalView } from "./TerminalView";
+
+vi.mock("../host", () => import("../test/fakeHost"));
+
+installXtermStubs();
+installHostSizing();
+
+const PANE = "pane-1";
+
+function resizes(): unknown[] {
+  return fakeHost.calls("resize_pty").map((call) => call.args);
+}
+
+function hostOf(container: HTMLElement): HTMLElement {
+  return container.querySelector(".terminal-host") as HTMLElement;
+}
+
+function frame(): Promise<void> {
+  return act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+}
+
+let clipboard: { readText: ReturnType<typeof vi.fn>; writeText: ReturnType<typeof vi.fn> };
+
+beforeEach(() => {
+  fakeHost.reset();
+  localeStore.setState({ locale: "en" });
+  workspaceStore.setState({ paneEpoch: {} });
+  hostSize.width = 800;
+  hostSize.height = 600;
+  clipboard = { readText: vi.fn(async () => ""), writeText: vi.fn(async () => {}) };
+  Object.defineProperty(navigator, "clipboard", { configurable: true, value: clipboard });
+});
+
+afterEach(() => {
+  cleanup();
+  pruneSessions(new Set());
+});
+
+describe("attach", () => {
+  it("starts_the_session_shows_the_overlay_and_sends_the_size_before_the_spawn_answer", async () => {
+    const { container } = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    const session = getSession(PANE)!;
+    expect(hostOf(container).firstElementChild).toBe(session.el);
+    expect(container.querySelector(".terminal-booting")?.textContent).toBe("Starting…");
+    expect(fakeHost.invocations.map((call) => call.cmd)).toEqual(["spawn_pty", "resize_pty"]);
+    expect(fakeHost.pending("spawn_pty")).toHaveLength(1);
+
+    await act(async () => fakeHost.pending("spawn_pty")[0].resolve(null));
+    expect(container.querySelector(".terminal-booting")).toBeNull();
+  });
+
+  it("every_size_notification_fits_and_resends_the_size", () => {
+    const { container } = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    FakeResizeObserver.notify(hostOf(container));
+    FakeResizeObserver.notify(hostOf(container));
+    expect(resizes()).toEqual(Array(3).fill({ paneId: PANE, cols: 80, rows: 24 }));
+  });
+
+  it.each([
+    [0, 600],
+    [800, 0],
+  ])("a_host_of_%i_by_%i_sends_no_size", (width, height) => {
+    hostSize.width = width;
+    hostSize.height = height;
+    const { container } = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    FakeResizeObserver.notify(hostOf(container));
+    expect(resizes()).toEqual([]);
+    expect(fakeHost.calls("spawn_pty")).toHaveLength(1);
+  });
+
+  it("a_fit_that_throws_sends_no_size", () => {
+    const { container, rerender } = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    vi.spyOn(getSession(PANE)!.fit, "fit").mockImplementation(() => {
+      throw new Error("no renderer");
+    });
+    fakeHost.reset();
+    FakeResizeObserver.notify(hostOf(container));
+    rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    expect(resizes()).toEqual([]);
+  });
+
+  it("a_view_that_goes_away_keeps_the_session_and_the_next_view_takes_its_element", async () => {
+    fakeHost.respond("spawn_pty", null);
+    const first = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    const session = getSession(PANE)!;
+    await act(() => session.ready);
+    first.unmount();
+    expect(session.el.parentElement).toBeNull();
+    expect(getSession(PANE)).toBe(session);
+    expect(fakeHost.calls("kill_pty")).toEqual([]);
+
+    const second = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    expect(hostOf(second.container).firstElementChild).toBe(session.el);
+    expect(second.container.querySelector(".terminal-booting")).toBeNull();
+    expect(fakeHost.calls("spawn_pty")).toHaveLength(1);
+  });
+
+  it("a_view_handed_another_pane_lets_the_first_pane_move_to_its_new_view", () => {
+    const a = render(<TerminalView paneId="A" spawn={testSpawn()} epoch={0} active={false} />);
+    const movedEl = getSession("A")!.el;
+    // After a move the old place shows pane B and a new place shows pane A.
+    a.rerender(<TerminalView paneId="B" spawn={testSpawn()} epoch={0} active={false} />);
+    const b = render(<TerminalView paneId="A" spawn={testSpawn()} epoch={0} active={false} />);
+    expect(hostOf(b.container).firstElementChild).toBe(movedEl);
+    expect(hostOf(a.container).firstElementChild).toBe(getSession("B")!.el);
+    expect(fakeHost.calls("spawn_pty").map((call) => call.args.paneId)).toEqual(["A", "B"]);
+    expect(fakeHost.calls("kill_pty")).toEqual([]);
+  });
+
+  it("an_epoch_change_attaches_a_fresh_terminal_from_the_latest_spawn", () => {
+    const view = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    const first = getSession(PANE)!;
+    const zsh = testSpawn({ shell: { ...testSpawn().shell, command: "/bin/zsh" } });
+    view.rerender(<TerminalView paneId={PANE} spawn={zsh} epoch={0} active={false} />);
+    expect(getSession(PANE)).toBe(first);
+
+    pruneSessions(new Set());
+    view.rerender(<TerminalView paneId={PANE} spawn={zsh} epoch={1} active={false} />);
+    const fresh = getSession(PANE)!;
+    expect(fresh).not.toBe(first);
+    expect(hostOf(view.container).firstElementChild).toBe(fresh.el);
+    const shells = fakeHost.calls("spawn_pty").map((c) => (c.args.opts as { shell: string }).shell);
+    expect(shells).toEqual(["/bin/bash", "/bin/zsh"]);
+  });
+  it("the_old_terminal_ending_start_up_late_keeps_the_overlay_of_the_fresh_one", async () => {
+    const view = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    const old = getSession(PANE)!;
+    pruneSessions(new Set());
+    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={1} active={false} />);
+    const [oldSpawn] = fakeHost.pending("spawn_pty");
+    await act(async () => {
+      oldSpawn.resolve(null);
+      await old.ready;
+    });
+    expect(view.container.querySelector(".terminal-booting")).not.toBeNull();
+    await act(async () => fakeHost.pending("spawn_pty")[0].resolve(null));
+    expect(view.container.querySelector(".terminal-booting")).toBeNull();
+  });
+});
+
+describe("activation", () => {
+  it("an_active_view_fits_reports_and_takes_the_focus_at_the_next_frame", async () => {
+    render(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    const session = getSession(PANE)!;
+    expect(resizes()).toHaveLength(1);
+    expect(session.el.contains(document.activeElement)).toBe(false);
+    await frame();
+    expect(resizes()).toHaveLength(2);
+    expect(session.el.contains(document.activeElement)).toBe(true);
+  });
+
+  it("a_tab_becoming_active_activates_its_view_and_a_hidden_one_does_not", async () => {
+    hostSize.width = 0;
+    const view = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    await frame();
+    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    await frame();
+    expect(resizes()).toEqual([]);
+
+    hostSize.width = 800;
+    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />);
+    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    await frame();
+    expect(resizes()).toEqual([{ paneId: PANE, cols: 80, rows: 24 }]);
+    expect(getSession(PANE)!.el.contains(document.activeElement)).toBe(true);
+  });
+
+  it("turning_inactive_before_the_frame_cancels_the_activation", async () => {
+    const view = render(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />);
+    await frame();
+    expect(resizes()).toHaveLength(1);
+  });
+
+  it("a_restart_by_key_leaves_the_keyboard_focus_in_the_new_terminal", async () => {
+    fakeHost.respond("spawn_pty", null);
+    const spawn = testSpawn({ closeOnExit: "never" });
+    const view = render(<TerminalView paneId={PANE} spawn={spawn} epoch={0} active={true} />);
+    await frame();
+    const old = getSession(PANE)!;
+    await act(() => old.ready);
+    const channel = fakeHost.calls("spawn_pty")[0].args.onOutput as {
+      push(m: PtyEvent): Promise<void>;
+    };
+    await channel.push({ type: "exit", code: 1 });
+    old.term.input("x");
+    await vi.waitFor(() => expect(workspaceStore.getState().paneEpoch[PANE]).toBe(1));
+    view.rerender(<TerminalView paneId={PANE} spawn={spawn} epoch={1} active={true} />);
+    const fresh = getSession(PANE)!;
+    expect(fresh).not.toBe(old);
+    expect(fresh.el.contains(document.activeElement)).toBe(true);
+  });
+});
+
+describe("right-click", () => {
+  async function viewWithText(text: string) {
+    fakeHost.respond("spawn_pty", null);
+    const view = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+    );
+    const session = getSession(PANE)!;
+    await act(() => session.ready);
+    session.term.write(text);
+    await settleWrites(session.term);
+    const wrap = view.container.querySelector(".terminal-host-wrap")!;
+    return { session, rightClick: () => fireEvent.contextMenu(wrap) };
+  }
+
+  it("with_a_selection_copies_it_and_clears_it", async () => {
+    const { session, rightClick } = await viewWithText("hello world");
+    session.term.select(6, 0, 5);
+    expect(rightClick()).toBe(false);
+    expect(clipboard.writeText).toHaveBeenCalledWith("world");
+    expect(session.term.hasSelection()).toBe(false);
+    expect(clipboard.readText).not.toHaveBeenCalled();
+    expect(fakeHost.calls("write_pty")).toEqual([]);
+  });
+
+  it.each([
+    ["pastes_the_clipboard_as_input", async () => "echo hi", ["echo hi"]],
+    ["with_an_empty_clipboard_does_nothing", async () => "", []],
+    [
+      "with_a_refused_clipboard_does_nothing",
+      async () => {
+        throw new DOMException("denied", "NotAllowedError");
+      },
+      [],
+    ],
+  ])("without_a_selection_%s", async (_, readText, written) => {
+    clipboard.readText.mockImplementation(readText);
+    const { rightClick } = await viewWithText("prompt$ ");
+    expect(rightClick()).toBe(false);
+    await flushPromises();
+    expect(clipboard.readText).toHaveBeenCalledTimes(1);
+    expect(fakeHost.calls("write_pty").map((call) => call.args.data)).toEqual(written);
+  });
+
+  it("a_refused_clipboard_write_still_clears_the_selection_quietly", async () => {
+    clipboard.writeText.mockImplementation(async () => {
+      throw new DOMException("denied", "NotAllowedError");
+    });
+    const { session, rightClick } = await viewWithText("abc");
+    session.term.selectAll();
+    rightClick();
+    await flushPromises();
+    expect(session.term.hasSelection()).toBe(false);
+  });
+});
