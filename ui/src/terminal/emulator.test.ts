@@ -20,6 +20,11 @@ vi.mock("@xterm/addon-web-links", () => ({
 
 installXtermStubs();
 
+interface NodeEvents {
+  on(event: string, listener: (...args: unknown[]) => void): void;
+  off(event: string, listener: (...args: unknown[]) => void): void;
+}
+
 beforeEach(() => fakeHost.reset());
 afterEach(() => vi.restoreAllMocks());
 
@@ -53,11 +58,13 @@ it.each([
 
 it("a_refused_link_shows_nothing", async () => {
   fakeHost.fail("open_external", "only http(s) urls are allowed");
+  // The test runner is Node: an unhandled rejection would be reported there.
+  const node = (globalThis as unknown as { process: NodeEvents }).process;
   const unhandled = vi.fn();
-  process.on("unhandledRejection", unhandled);
+  node.on("unhandledRejection", unhandled);
   openLinkOnPrimaryClick(new MouseEvent("click", { button: 0 }), "file:///etc/passwd");
   await new Promise((resolve) => setTimeout(resolve, 0));
-  process.off("unhandledRejection", unhandled);
+  node.off("unhandledRejection", unhandled);
   expect(unhandled).not.toHaveBeenCalled();
   expect(fakeHost.calls("open_external")).toHaveLength(1);
 });
