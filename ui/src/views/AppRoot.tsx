@@ -1,3 +1,102 @@
+// The interface's root view: boots in a fixed order, draws every tab's layout, and owns what belongs to
+// no single pane or tab (shortcuts, context menu, About box, session pruning, closing the window).
+import { useEffect, useState } from "react";
+import { getCurrentWindow } from "../host";
+import { installShortcuts } from "../keyboard/shortcuts";
+import { leavesInOrder } from "../model/paneTree";
+import { profileStore } from "../model/profileStore";
+import { shellCatalog } from "../model/shellCatalog";
+import { uiStore, useUiStore } from "../model/uiStore";
+import { installWorkspaceAutosave } from "../model/workspaceAutosave";
+import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
+import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
+import { AboutDialog } from "./AboutDialog";
+import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
+import { DragGhost } from "./DragGhost";
+import { PaneTreeView } from "./PaneTreeView";
+import { TitleBar } from "./TitleBar";
+
+/** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
+async function bootSequence(): Promise<void> {
+  await shellCatalog.getState().load();
+  await profileStore.getState().load();
+  await workspaceStore.getState().hydrate();
+}
+
+/** The reactions and listeners that live as long as the page; answers the way to remove them. */
+function installReactions(): () => void {
+  const removers = [
+    // The window goes with its last tab. This runs within the change, before any session is ended.
+    workspaceStore.subscribe((state, previous) => {
+      if (state.tabs.length === previous.tabs.length || state.tabs.length > 0) return;
+      getCurrentWindow()
+        .close()
+        .catch(() => {});
+    }),
+    uiStore.subscribe((state, previous) => {
+      if (state.fontSize !== previous.fontSize) applyFontSize(state.fontSize);
+    }),
+  ];
+  window.addEventListener("contextmenu", openAppContextMenu);
+  const removeShortcuts = installShortcuts();
+  return () => {
+    removeShortcuts();
+    window.removeEventListener("contextmenu", openAppContextMenu);
+    for (const remove of removers) remove();
+  };
+}
+
+function livePaneIds(tabs: readonly WorkspaceTab[]): Set<string> {
+  return new Set(tabs.flatMap((tab) => leavesInOrder(tab.tree).map((leaf) => leaf.id)));
+}
+
+const closeAbout = () => uiStore.getState().closeAbout();
+
 export function AppRoot() {
-  return <div className="app-root" />;
+  const [booted, setBooted] = useState(false);
+  const tabs = useWorkspaceStore((s) => s.tabs);
+  const activeTabId = useWorkspaceStore((s) => s.activeTabId);
+  const aboutOpen = useUiStore((s) => s.aboutOpen);
+
+  useEffect(() => {
+    // First, so that every later change of the tabs is saved, the restored layout included.
+    installWorkspaceAutosave();
+    const removeReactions = installReactions();
+    let live = true;
+    bootSequence().then(() => {
+      if (live) setBooted(true);
+    });
+    return () => {
+      live = false;
+      removeReactions();
+    };
+  }, []);
+
+  // After the redraw for a change of the tabs, once removed panes' views have let go of their terminals.
+  useEffect(() => pruneSessions(livePaneIds(tabs)), [tabs]);
+
+  return (
+    <div className="app">
+      <TitleBar />
+      <div className="workspace">
+        {booted &&
+          tabs.map((tab) => {
+            const active = tab.id === activeTabId;
+            return (
+              <div key={tab.id} className={active ? "pane-wrap" : "pane-wrap hidden"}>
+                <PaneTreeView
+                  tabId={tab.id}
+                  node={tab.tree}
+                  activeLeafId={tab.activeLeafId}
+                  tabActive={active}
+                />
+              </div>
+            );
+          })}
+      </div>
+      <DragGhost />
+      <AppContextMenu />
+      {aboutOpen && <AboutDialog onClose={closeAbout} />}
+    </div>
+  );
 }

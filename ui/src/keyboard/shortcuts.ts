@@ -1,0 +1,111 @@
+// The window's keyboard shortcuts. Keys are told by their physical code, so every chord sits on the
+// same keys in every keyboard layout. The first test that holds is the only one that acts.
+import { uiStore } from "../model/uiStore";
+import { workspaceStore } from "../model/workspaceStore";
+import { getSession } from "../terminal/sessionRegistry";
+import { activePaneId } from "../views/drag/activePaneId";
+import { arrowDirections } from "../views/drag/arrowDirections";
+
+/** The parts of a key-down that the shortcuts look at (the meta key never counts). */
+export type ShortcutKey = Pick<KeyboardEvent, "code" | "ctrlKey" | "shiftKey" | "altKey">;
+
+interface Shortcut {
+  matches(key: ShortcutKey): boolean;
+  /** Acts; answers whether the key's default action is to be prevented. */
+  run(key: ShortcutKey): boolean;
+}
+
+const ctrlShift = (code: string) => (key: ShortcutKey) =>
+  key.ctrlKey && key.shiftKey && key.code === code;
+const altShift = (code: string) => (key: ShortcutKey) =>
+  key.altKey && key.shiftKey && key.code === code;
+const ctrlWithoutAlt =
+  (...codes: string[]) =>
+  (key: ShortcutKey) =>
+    key.ctrlKey && !key.altKey && codes.includes(key.code);
+
+const workspace = () => workspaceStore.getState();
+const ui = () => uiStore.getState();
+const always = (act: () => void) => () => {
+  act();
+  return true;
+};
+
+function activeTerminal() {
+  const paneId = activePaneId();
+  return paneId === null ? undefined : getSession(paneId)?.term;
+}
+
+function copySelection(): boolean {
+  const term = activeTerminal();
+  const selection = term?.getSelection() ?? "";
+  if (selection === "") return false;
+  navigator.clipboard?.writeText(selection).catch(() => {});
+  return true;
+}
+
+function pasteClipboard(): boolean {
+  // The terminal of the moment of the key press gets the text, whenever the clipboard answers.
+  const term = activeTerminal();
+  if (!term || !navigator.clipboard) return true;
+  navigator.clipboard
+    .readText()
+    .then((text) => {
+      if (text !== "") term.paste(text);
+    })
+    .catch(() => {});
+  return true;
+}
+
+function openSearch(): boolean {
+  const paneId = activePaneId();
+  if (paneId === null) return false;
+  ui().openSearch(paneId);
+  return true;
+}
+
+const SHORTCUTS: readonly Shortcut[] = [
+  { matches: ctrlShift("KeyT"), run: always(() => workspace().addTab()) },
+  { matches: ctrlShift("KeyW"), run: always(() => workspace().closeActivePane()) },
+  {
+    matches: (key) => key.ctrlKey && key.code === "Tab",
+    run: (key) => {
+      workspace().activateRelative(key.shiftKey ? -1 : 1);
+      return true;
+    },
+  },
+  { matches: altShift("Minus"), run: always(() => workspace().splitActivePane("bottom")) },
+  { matches: altShift("Equal"), run: always(() => workspace().splitActivePane("right")) },
+  {
+    matches: (key) =>
+      key.altKey && !key.shiftKey && !key.ctrlKey && arrowDirections(key.code) !== null,
+    run: (key) => {
+      workspace().focusNeighborPane(arrowDirections(key.code)!);
+      return true;
+    },
+  },
+  { matches: ctrlShift("KeyC"), run: copySelection },
+  { matches: ctrlShift("KeyV"), run: pasteClipboard },
+  { matches: ctrlShift("KeyF"), run: openSearch },
+  { matches: ctrlWithoutAlt("Equal", "NumpadAdd"), run: always(() => ui().bumpFontSize(1)) },
+  { matches: ctrlWithoutAlt("Minus", "NumpadSubtract"), run: always(() => ui().bumpFontSize(-1)) },
+  { matches: ctrlWithoutAlt("Digit0", "Numpad0"), run: always(() => ui().resetFontSize()) },
+];
+
+/**
+ * Handles one key-down of the window. A chord that acts and prevents its default goes no further, so
+ * the focused terminal does not also turn it into input for its shell (a tab for Ctrl+Tab, an escape
+ * sequence for the Alt chords).
+ */
+export function handleShortcut(event: KeyboardEvent): void {
+  const shortcut = SHORTCUTS.find((candidate) => candidate.matches(event));
+  if (!shortcut || !shortcut.run(event)) return;
+  event.preventDefault();
+  event.stopPropagation();
+}
+
+/** Listens in the capture phase, before any element of the page (text fields included) sees the key. */
+export function installShortcuts(target: Window = window): () => void {
+  target.addEventListener("keydown", handleShortcut, true);
+  return () => target.removeEventListener("keydown", handleShortcut, true);
+}

@@ -1,0 +1,60 @@
+// Minimise, maximise-or-restore and close. The middle button follows the window's maximised state,
+// which is asked again after every resize, whatever maximised or restored the window.
+import { useEffect, useState } from "react";
+import { getCurrentWindow } from "../host";
+import { useTranslate } from "../model/i18n/localeStore";
+import { ICON_GLYPHS } from "../styles/iconGlyphs";
+
+const ignore = (): void => {};
+
+/** False until the window shell's first answer; a failed query keeps the last known state. */
+function useMaximized(): boolean {
+  const [maximized, setMaximized] = useState(false);
+  useEffect(() => {
+    let live = true;
+    const appWindow = getCurrentWindow();
+    const query = () =>
+      appWindow.isMaximized().then((value) => {
+        if (live) setMaximized(value);
+      }, ignore);
+    query();
+    let unlisten: (() => void) | undefined;
+    appWindow.onResized(query).then((stop) => {
+      if (live) unlisten = stop;
+      else stop();
+    }, ignore);
+    return () => {
+      live = false;
+      unlisten?.();
+    };
+  }, []);
+  return maximized;
+}
+
+export function WindowControls() {
+  const t = useTranslate();
+  const maximized = useMaximized();
+  // A failed window operation shows nothing.
+  const act = (operation: "minimize" | "toggleMaximize" | "close") => () => {
+    getCurrentWindow()[operation]().catch(ignore);
+  };
+
+  return (
+    <div className="win-controls">
+      <button type="button" className="wc" title={t("win.minimize")} onClick={act("minimize")}>
+        {ICON_GLYPHS.minimize}
+      </button>
+      <button
+        type="button"
+        className="wc"
+        title={t(maximized ? "win.restore" : "win.maximize")}
+        onClick={act("toggleMaximize")}
+      >
+        {maximized ? ICON_GLYPHS.restore : ICON_GLYPHS.maximize}
+      </button>
+      <button type="button" className="wc wc-close" title={t("win.close")} onClick={act("close")}>
+        {ICON_GLYPHS.close}
+      </button>
+    </div>
+  );
+}
