@@ -105,7 +105,7 @@ std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view pr
   return pid;
 }
 
-/** Tidying after a successful save: a failure here changes nothing about the save. */
+/** Tidying only: a failure here changes nothing about the save. */
 void remove_stale_temporaries(const SplitPath& target) {
   std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(target.folder.c_str()), ::closedir);
   if (!folder) return;
@@ -140,17 +140,15 @@ Status write_file_atomically(std::string_view path, std::string_view contents) {
   auto target_path = final_target(native_path(path));
   if (!target_path) return std::move(target_path).take_error();
   const SplitPath target = split(target_path.value());
+  // Tidy first, so leftovers never pile up even when saves keep being cut short.
+  remove_stale_temporaries(target);
 
   auto created = create_temporary(target);
   if (!created) return std::move(created).take_error();
   auto [fd, temporary] = std::move(created).value();
 
   auto replaced = replace_with_temporary(target, target_path.value(), contents, std::move(fd), temporary);
-  if (!replaced) {
-    ::unlink(temporary.c_str());  // a no-op when the rename already took it
-    return replaced;
-  }
-  remove_stale_temporaries(target);
+  if (!replaced) ::unlink(temporary.c_str());  // a no-op when the rename already took it
   return replaced;
 }
 

@@ -14,8 +14,8 @@ namespace paneloom::os {
  *
  * Temporary files are named ".<name>.<pid>.<random>.tmp", unique per save, so concurrent savers
  * never share one. Only a save killed between creating and renaming its temporary file leaves
- * one behind; the next successful save of the same file removes those of processes that no
- * longer exist.
+ * one behind; every later save of the same file first removes those whose process no longer
+ * exists, so at most the one of the last cut save can linger.
  */
 Status write_file_atomically(std::string_view path, std::string_view contents);
 

@@ -1,0 +1,195 @@
+#include "platform/os/atomic_write.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace paneloom::os {
+namespace {
+
+using testing::folder_names;
+using testing::read_bytes;
+using testing::run_in_child;
+using testing::TempDir;
+using testing::write_bytes;
+
+using Names = std::vector<std::string>;
+
+mode_t permissions(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(WriteFileAtomically, creates_the_file_and_replaces_it_exactly) {
+  TempDir dir;
+  const std::string file = dir / "profiles.json";
+  struct Step {
+    const char* label;
+    std::string contents;
+  };
+  const Step steps[] = {
+      {"new file", std::string(5000, 'L')},
+      {"shorter over longer", "short"},
+      {"byte-order mark kept", "\xEF\xBB\xBF{}"},
+      {"empty text", ""},
+      {"after empty", "again"},
+  };
+  for (const auto& step : steps) {
+    const auto saved = write_file_atomically(file, step.contents);
+    ASSERT_TRUE(saved.ok()) << step.label << ": " << saved.error();
+    EXPECT_EQ(read_bytes(file), step.contents) << step.label;
+    EXPECT_EQ(std::filesystem::file_size(file), step.contents.size()) << step.label;
+    EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"}) << step.label;
+  }
+}
+
+TEST(WriteFileAtomically, backslashes_in_the_path_separate_folders) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  ASSERT_TRUE(write_file_atomically(dir.path() + "\\sub\\file.json", "x").ok());
+  EXPECT_EQ(read_bytes(dir / "sub/file.json"), "x");
+}
+
+TEST(WriteFileAtomically, keeps_the_permissions_of_an_existing_file) {
+  TempDir dir;
+  const std::string file = dir / "workspace.json";
+  write_bytes(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(write_file_atomically(file, "new").ok());
+  EXPECT_EQ(permissions(file), 0640u);
+}
+
+TEST(WriteFileAtomically, a_new_file_gets_the_usual_permissions_under_the_umask) {
+  TempDir dir;
+  const mode_t old_mask = ::umask(022);
+  const auto saved = write_file_atomically(dir / "new.json", "x");
+  ::umask(old_mask);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(permissions(dir / "new.json"), 0644u);
+}
+
+TEST(WriteFileAtomically, writes_through_symbolic_links_and_keeps_them) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_directories(dir / "settings");
+  write_bytes(dir / "real/profiles.json", "old old old");
+
+  struct Case {
+    const char* label;
+    std::string link_target;  // as written in the link
+    std::string target;       // the file it finally names
+  };
+  const Case cases[] = {
+      {"absolute link", dir / "real/profiles.json", dir / "real/profiles.json"},
+      {"relative link", "../real/profiles.json", dir / "real/profiles.json"},
+      {"dangling link creates its target", "../real/created.json", dir / "real/created.json"},
+  };
+  for (const auto& c : cases) {
+    const std::string link = dir / "settings/profiles.json";
+    std::filesystem::remove(link);
+    ASSERT_EQ(::symlink(c.link_target.c_str(), link.c_str()), 0) << c.label;
+    const auto saved = write_file_atomically(link, std::string("through ") + c.label);
+    ASSERT_TRUE(saved.ok()) << c.label << ": " << saved.error();
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.label;
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.link_target) << c.label;
+    EXPECT_EQ(read_bytes(c.target), std::string("through ") + c.label) << c.label;
+    EXPECT_EQ(folder_names(dir / "settings"), Names{"profiles.json"}) << c.label;
+  }
+  EXPECT_EQ(folder_names(dir / "real"), (Names{"created.json", "profiles.json"}));
+}
+
+TEST(WriteFileAtomically, follows_a_chain_of_links_to_the_last_one) {
+  TempDir dir;
+  write_bytes(dir / "final.json", "old");
+  ASSERT_EQ(::symlink("final.json", (dir / "middle.json").c_str()), 0);
+  ASSERT_EQ(::symlink("middle.json", (dir / "first.json").c_str()), 0);
+  ASSERT_TRUE(write_file_atomically(dir / "first.json", "new").ok());
+  EXPECT_EQ(read_bytes(dir / "final.json"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "middle.json"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "first.json"));
+}
+
+TEST(WriteFileAtomically, a_link_loop_fails_and_leaves_nothing) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("b.json", (dir / "a.json").c_str()), 0);
+  ASSERT_EQ(::symlink("a.json", (dir / "b.json").c_str()), 0);
+  const auto saved = write_file_atomically(dir / "a.json", "x");
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(folder_names(dir.path()), (Names{"a.json", "b.json"}));
+}
+
+TEST(WriteFileAtomically, a_folder_in_the_files_place_fails_and_leaves_no_temporary_file) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "profiles.json");
+  const auto saved = write_file_atomically(dir / "profiles.json", "x");
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "profiles.json"));
+  EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
+}
+
+TEST(WriteFileAtomically, a_missing_folder_is_an_os_error) {
+  TempDir dir;
+  const auto saved = write_file_atomically(dir / "missing/profiles.json", "x");
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "No such file or directory (os error 2)");
+}
+
+// A write that fails part-way (here: the file size limit, as a full disk would) keeps the old
+// content whole and removes the temporary file.
+TEST(WriteFileAtomically, a_write_failing_midway_keeps_the_old_content_and_no_temporary_file) {
+  TempDir dir;
+  const std::string file = dir / "workspace.json";
+  write_bytes(file, "the old content");
+  const std::string error = run_in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const auto saved = write_file_atomically(file, std::string(64 * 1024, 'n'));
+    return saved.ok() ? std::string("saved") : saved.error();
+  });
+  EXPECT_EQ(error, "File too large (os error 27)");
+  EXPECT_EQ(read_bytes(file), "the old content");
+  EXPECT_EQ(folder_names(dir.path()), Names{"workspace.json"});
+}
+
+TEST(WriteFileAtomically, removes_temporaries_left_by_dead_savers_and_nothing_else) {
+  TempDir dir;
+  // A process that has ended and been reaped: its pid names no process any more.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+
+  const std::string prefix = temporary_prefix("profiles.json");
+  EXPECT_EQ(prefix, ".profiles.json.");
+  const std::string stale = prefix + std::to_string(dead) + ".0123abcd.tmp";
+  const std::string live = prefix + std::to_string(::getppid()) + ".0123abcd.tmp";
+  const Names kept = {".other.json." + std::to_string(dead) + ".1.tmp", prefix + "notapid.1.tmp",
+                      prefix + std::to_string(dead) + ".1.bak", "notes.txt"};
+  write_bytes(dir / stale, "cut sh");
+  write_bytes(dir / live, "in progress");
+  for (const auto& name : kept) write_bytes(dir / name, "keep");
+
+  ASSERT_TRUE(write_file_atomically(dir / "profiles.json", "new").ok());
+
+  Names expected = kept;
+  expected.push_back(live);
+  expected.push_back("profiles.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_names(dir.path()), expected);
+  EXPECT_EQ(read_bytes(dir / "profiles.json"), "new");
+}
+
+}  // namespace
+}  // namespace paneloom::os
