@@ -1,5 +1,6 @@
 // A tab's panes as an immutable binary tree. Every changing operation returns a new tree and keeps
 // unchanged subtrees as the same objects, so callers (autosave, pane views) can compare by identity.
+import { deepCopy } from "./deepCopy";
 import { randomUuid } from "./ids";
 
 export type EnvMutation = { op: "set"; key: string; value: string } | { op: "unset"; key: string };
@@ -184,17 +185,6 @@ export function neighborLeaf(tree: PaneNode, fromId: string, direction: Directio
     }
   }
   return best;
-}
-
-/** A deep copy of any JSON-like value: every object and list is new, unknown members included. */
-function deepCopy<T>(value: T): T {
-  if (Array.isArray(value)) return value.map(deepCopy) as T;
-  if (value !== null && typeof value === "object") {
-    const copy: Record<string, unknown> = {};
-    for (const [key, member] of Object.entries(value)) copy[key] = deepCopy(member);
-    return copy as T;
-  }
-  return value;
 }
 
 export function cloneTree(tree: PaneNode): PaneNode {

@@ -206,6 +206,16 @@ describe("actions", () => {
     expect(state().defaultProfileId).toBe("b");
   });
 
+  test("a_duplicate_shares_no_list_with_its_original", () => {
+    const env = [{ op: "set" as const, key: "A", value: "1" }];
+    given([p("a", { args: ["-l"], env })]);
+    state().duplicate("a");
+    const [original, copy] = state().profiles;
+    expect(copy.args).toEqual(["-l"]);
+    expect(copy.args).not.toBe(original.args);
+    expect(copy.env![0]).not.toBe(env[0]);
+  });
+
   test("duplicate_of_an_unknown_id_does_nothing", async () => {
     given([p("a")]);
     const before = state().profiles;

@@ -2,6 +2,7 @@
 import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { invoke } from "../host";
+import { deepCopy } from "./deepCopy";
 import { translate } from "./i18n/localeStore";
 import { randomUuid } from "./ids";
 import { parseProfiles, serializeProfiles, type Profile } from "./profiles";
@@ -96,8 +97,9 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
     const { profiles, defaultProfileId } = get();
     const original = findIn(profiles, profileId);
     if (!original) return;
+    // A copy of its own, lists included, so editing one profile never touches the other.
     const copy: Profile = {
-      ...original,
+      ...deepCopy(original),
       id: randomUuid(),
       name: translate("pm.copySuffix", { name: original.name }),
     };

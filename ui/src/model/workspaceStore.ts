@@ -188,7 +188,8 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
 
   bumpPaneEpoch(paneId) {
     const { paneEpoch } = get();
-    set({ paneEpoch: { ...paneEpoch, [paneId]: (paneEpoch[paneId] ?? 0) + 1 } });
+    const count = Object.hasOwn(paneEpoch, paneId) ? paneEpoch[paneId] : 0;
+    set({ paneEpoch: { ...paneEpoch, [paneId]: count + 1 } });
   },
 
   moveLeaf(sourceId, targetId, edge) {
