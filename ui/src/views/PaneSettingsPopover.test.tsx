@@ -1,0 +1,153 @@
+import { cleanup, fireEvent, render } from "@testing-library/react";
+import { localeStore } from "../model/i18n/localeStore";
+import { findLeaf, type EnvMutation, type PaneLeaf } from "../model/paneTree";
+import { profileStore } from "../model/profileStore";
+import { workspaceStore } from "../model/workspaceStore";
+import { fakeHost } from "../test/fakeHost";
+import { PaneSettingsPopover, type PaneSettingsPopoverProps } from "./PaneSettingsPopover";
+
+vi.mock("../host", () => import("../test/fakeHost"));
+
+const LEAF = "leaf-1";
+
+function leaf(): PaneLeaf {
+  return findLeaf(workspaceStore.getState().tabs[0].tree, LEAF)!;
+}
+
+function setup(props: Partial<PaneSettingsPopoverProps> = {}) {
+  const onClose = vi.fn();
+  const onRestart = vi.fn();
+  const outside = vi.fn();
+  const all: PaneSettingsPopoverProps = {
+    leafId: LEAF,
+    profileId: "p1",
+    cwd: "",
+    startupCommand: "",
+    clearAfterStartup: false,
+    env: [],
+    onClose,
+    onRestart,
+    ...props,
+  };
+  const view = render(
+    <div onPointerDown={outside}>
+      <PaneSettingsPopover {...all} />
+    </div>,
+  );
+  const q = <T extends Element>(selector: string) => view.container.querySelector(selector) as T;
+  return {
+    view,
+    all,
+    onClose,
+    onRestart,
+    outside,
+    profileSelect: () => q<HTMLSelectElement>("select"),
+    cwdField: () => q<HTMLInputElement>(".pane-config input[type=text]"),
+    startupField: () => q<HTMLTextAreaElement>("textarea"),
+    clearBox: () => q<HTMLInputElement>("input[type=checkbox]"),
+    q,
+  };
+}
+
+beforeEach(() => {
+  fakeHost.reset();
+  localeStore.setState({ locale: "en" });
+  profileStore.setState({
+    profiles: [
+      { id: "p1", name: "Bash", shellId: "bash" },
+      { id: "p2", name: "Zsh", shellId: "zsh" },
+    ],
+    defaultProfileId: "p1",
+  });
+  const pane: PaneLeaf = { kind: "leaf", id: LEAF, profileId: "p1", title: "Bash" };
+  workspaceStore.setState({
+    tabs: [{ id: "tab-1", title: "Bash", tree: pane, activeLeafId: LEAF }],
+    activeTabId: "tab-1",
+    paneEpoch: {},
+  });
+});
+
+afterEach(cleanup);
+
+it("fields_start_from_the_pane_values_and_are_not_seeded_again", () => {
+  const env: EnvMutation[] = [{ op: "set", key: "K", value: "V" }];
+  const popover = setup({ cwd: "/src", startupCommand: "ls\npwd", clearAfterStartup: true, env });
+  expect(popover.cwdField().value).toBe("/src");
+  expect(popover.cwdField().placeholder).toBe("Use the profile's value");
+  expect(popover.startupField().value).toBe("ls\npwd");
+  expect(popover.startupField().rows).toBe(3);
+  expect(popover.clearBox().checked).toBe(true);
+  expect(popover.q(".pane-env-row input")).toHaveProperty("value", "K");
+
+  popover.view.rerender(
+    <div>
+      <PaneSettingsPopover
+        {...popover.all}
+        cwd="/other"
+        startupCommand="other"
+        clearAfterStartup={false}
+      />
+    </div>,
+  );
+  expect(popover.cwdField().value).toBe("/src");
+  expect(popover.startupField().value).toBe("ls\npwd");
+  expect(popover.clearBox().checked).toBe(true);
+});
+
+it("every_edit_is_written_into_the_pane_at_once_and_restarts_nothing", () => {
+  const popover = setup({ startupCommand: "make" });
+  fireEvent.change(popover.cwdField(), { target: { value: "  " } });
+  expect(leaf().cwd).toBe("  ");
+  fireEvent.change(popover.startupField(), { target: { value: "" } });
+  expect(leaf()).toHaveProperty("startupCommand", "");
+  fireEvent.click(popover.clearBox());
+  expect(leaf().clearAfterStartup).toBe(true);
+  fireEvent.click(popover.clearBox());
+  expect(leaf().clearAfterStartup).toBe(false);
+  fireEvent.click(popover.q(".pane-env-add"));
+  fireEvent.change(popover.q(".pane-env-row input"), { target: { value: "EDITOR" } });
+  expect(leaf().env).toEqual([{ op: "set", key: "EDITOR", value: "" }]);
+  expect(leaf().profileId).toBe("p1");
+  expect(popover.onRestart).not.toHaveBeenCalled();
+  expect(popover.onClose).not.toHaveBeenCalled();
+});
+
+it("choosing_a_profile_stores_it_and_then_restarts_the_pane", () => {
+  const popover = setup();
+  const options = [...popover.profileSelect().options].map((o) => [o.value, o.text]);
+  expect(options).toEqual([
+    ["p1", "Bash"],
+    ["p2", "Zsh"],
+  ]);
+  popover.onRestart.mockImplementation(() => expect(leaf().profileId).toBe("p2"));
+  fireEvent.change(popover.profileSelect(), { target: { value: "p2" } });
+  expect(popover.onRestart).toHaveBeenCalledTimes(1);
+  expect(leaf().profileId).toBe("p2");
+});
+
+it("a_profile_that_no_longer_exists_is_shown_first_as_not_found", () => {
+  localeStore.setState({ locale: "zh-TW" });
+  const popover = setup({ profileId: "gone" });
+  const select = popover.profileSelect();
+  expect(select.value).toBe("gone");
+  expect([...select.options].map((o) => o.text)).toEqual(["gone（找不到）", "Bash", "Zsh"]);
+});
+
+it("the_restart_button_restarts_without_changing_the_profile", () => {
+  const popover = setup();
+  const restart = popover.q<HTMLButtonElement>(".pane-config-foot button");
+  expect(restart.textContent).toBe("Restart this pane");
+  fireEvent.click(restart);
+  expect(popover.onRestart).toHaveBeenCalledTimes(1);
+  expect(leaf().profileId).toBe("p1");
+});
+
+it("a_press_on_the_backdrop_closes_and_one_inside_stays_inside", () => {
+  const popover = setup();
+  fireEvent.pointerDown(popover.cwdField());
+  expect(popover.onClose).not.toHaveBeenCalled();
+  expect(popover.outside).not.toHaveBeenCalled();
+  fireEvent.pointerDown(popover.q(".pane-config-backdrop"));
+  expect(popover.onClose).toHaveBeenCalledTimes(1);
+  expect(popover.outside).not.toHaveBeenCalled();
+});
