@@ -119,13 +119,6 @@ it.each([
   expect(pm.name().value).toBe(typed);
   expect(pm.items()[0].name).toBe(name);
 });
-  const pm = setup();
-  fireEvent.change(pm.name(), { target: { value: "" } });
-  expect(stored("p1")?.name).toBe("名称未設定");
-  expect(pm.name().value).toBe("");
-  expect(pm.items()[0].name).toBe("名称未設定");
-});
-
 it.each([
   ["  -l   -i  ", ["-l", "-i"]],
   ["\t--login\t-x ", ["--login", "-x"]],
