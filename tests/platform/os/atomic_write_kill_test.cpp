@@ -35,18 +35,30 @@ TEST(WriteFileAtomically, killed_savers_leave_one_complete_version_and_at_most_o
   const std::string short_text = "short<end of short>";
   ASSERT_TRUE(write_file_atomically(file, long_text).ok());
 
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRounds = 40;  // forking under ThreadSanitizer takes a large part of a second
+#else
   constexpr int kRounds = 150;
+#endif
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delay_us(0, 4000);
   int rounds_with_leftover = 0;
 
   for (int round = 0; round < kRounds; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t saver = ::fork();
     ASSERT_GE(saver, 0);
     if (saver == 0) {
+      ::close(ready[0]);
+      if (::write(ready[1], "r", 1) != 1) ::_exit(3);
       for (unsigned i = 0;; ++i)
         if (!write_file_atomically(file, i % 2 == 0 ? short_text : long_text).ok()) ::_exit(2);
     }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saver did not start";
+    ::close(ready[0]);
     // The moment of the kill is what varies; nothing below depends on how long the saver ran.
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ASSERT_EQ(::kill(saver, SIGKILL), 0);
