@@ -20,6 +20,8 @@ import { installXtermStubs, screenText, settleWrites, testSpawn } from "./testSu
 vi.mock("../host", () => import("../test/fakeHost"));
 
 installXtermStubs();
+// The emulator is real: its first terminals are slow to build on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 const PANE = "pane-1";
 

@@ -18,6 +18,8 @@ import { TerminalView } from "./TerminalView";
 vi.mock("../host", () => import("../test/fakeHost"));
 
 installXtermStubs();
+// The emulator is real: its first terminals are slow to build on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 installHostSizing();
 
 const PANE = "pane-1";
@@ -222,6 +224,7 @@ describe("activation", () => {
     const fresh = getSession(PANE)!;
     expect(fresh).not.toBe(old);
     expect(fresh.el.contains(document.activeElement)).toBe(true);
+    await act(() => fresh.ready);
   });
 });
 
