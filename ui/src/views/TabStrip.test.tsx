@@ -1,0 +1,306 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { DRAG_REGION_ATTRIBUTE } from "../host";
+import { localeStore } from "../model/i18n/localeStore";
+import { profileStore } from "../model/profileStore";
+import { shellCatalog, type ShellEntry } from "../model/shellCatalog";
+import { workspaceStore } from "../model/workspaceStore";
+import { leaf, row, shape } from "../test/trees";
+import { TabStrip } from "./TabStrip";
+import { TitleBar } from "./TitleBar";
+
+vi.mock("../host", () => import("../test/fakeHost"));
+
+const shell = (id: string, color: string): ShellEntry => ({
+  id,
+  label: id,
+  command: id,
+  args: [],
+  color,
+});
+
+beforeEach(() => {
+  localeStore.setState({ locale: "en" });
+  shellCatalog.setState({
+    shells: [shell("pwsh", "#111111"), shell("gitbash", "#e8532a"), shell("cmd", "#333333")],
+  });
+  profileStore.setState({
+    profiles: [
+      { id: "pwsh", name: "PowerShell", shellId: "pwsh" },
+      { id: "git", name: "Git Bash", shellId: "gitbash" },
+    ],
+    defaultProfileId: "pwsh",
+  });
+  workspaceStore.setState({
+    tabs: ["X", "Y", "Z"].map((id) => ({
+      id,
+      title: `tab ${id}`,
+      tree: leaf(`${id}1`),
+      activeLeafId: `${id}1`,
+    })),
+    activeTabId: "X",
+  });
+});
+
+afterEach(cleanup);
+
+const state = () => workspaceStore.getState();
+const order = () => state().tabs.map((tab) => tab.id);
+const tabEl = (id: string) => screen.getByText(`tab ${id}`).closest(".tab") as HTMLElement;
+const renameField = () => document.querySelector(".tab-rename") as HTMLInputElement;
+
+describe("renaming a tab", () => {
+  test("double_click_opens_a_focused_field_with_the_current_title", () => {
+    render(<TabStrip />);
+    fireEvent.doubleClick(tabEl("Y"));
+    expect(renameField().value).toBe("tab Y");
+    expect(document.activeElement).toBe(renameField());
+    expect(screen.queryByText("tab Y")).toBeNull();
+  });
+
+  test.each([
+    ["blanks around the new title are dropped", "  Build  ", "blur", "Build"],
+    ["Enter commits like leaving the field", "Logs", "Enter", "Logs"],
+    ["an empty text keeps the old title", "", "blur", "tab Y"],
+    ["an all-blank text keeps the old title", "   ", "Enter", "tab Y"],
+    ["Escape keeps the old title", "Discarded", "Escape", "tab Y"],
+  ])("%s", (_name, typed, ending, title) => {
+    render(<TabStrip />);
+    fireEvent.doubleClick(tabEl("Y"));
+    fireEvent.change(renameField(), { target: { value: typed } });
+    act(() => {
+      if (ending === "blur") renameField().blur();
+      else fireEvent.keyDown(renameField(), { key: ending });
+    });
+    expect(state().tabs[1].title).toBe(title);
+    expect(renameField()).toBeNull();
+    expect(screen.getByText(title).className).toBe("tab-title");
+  });
+});
+
+describe("activating and closing", () => {
+  test("a_primary_press_anywhere_on_a_tab_activates_it", () => {
+    render(<TabStrip />);
+    fireEvent.pointerDown(screen.getByText("tab Z"), { button: 0 });
+    expect(state().activeTabId).toBe("Z");
+  });
+
+  test("middle_click_closes_an_inactive_tab_and_keeps_the_active_one", () => {
+    render(<TabStrip />);
+    fireEvent.pointerDown(tabEl("Y"), { button: 1 });
+    expect(order()).toEqual(["X", "Z"]);
+    expect(state().activeTabId).toBe("X");
+  });
+
+  test("the_close_button_of_an_inactive_tab_leaves_the_following_tab_active", () => {
+    render(<TabStrip />);
+    const close = tabEl("Y").querySelector(".tab-close") as HTMLElement;
+    // A real click starts with the press, which has already activated the tab.
+    fireEvent.pointerDown(close, { button: 0 });
+    fireEvent.click(close);
+    expect(order()).toEqual(["X", "Z"]);
+    expect(state().activeTabId).toBe("Z");
+  });
+
+  test("a_secondary_press_changes_nothing", () => {
+    render(<TabStrip />);
+    fireEvent.pointerDown(tabEl("Y"), { button: 2 });
+    expect(order()).toEqual(["X", "Y", "Z"]);
+    expect(state().activeTabId).toBe("X");
+  });
+
+  test("closing_the_only_tab_removes_it", () => {
+    workspaceStore.setState({ tabs: [state().tabs[0]], activeTabId: "X" });
+    render(<TabStrip />);
+    fireEvent.click(tabEl("X").querySelector(".tab-close") as HTMLElement);
+    expect(state().tabs).toEqual([]);
+    expect(state().activeTabId).toBe("");
+  });
+});
+
+describe("reordering by drag and drop", () => {
+  const dataTransfer = () => ({ setData: vi.fn(), effectAllowed: "none", dropEffect: "none" });
+
+  function dragTab(from: string, onto: string) {
+    const source = tabEl(from);
+    fireEvent.pointerDown(source, { button: 0 });
+    fireEvent.dragStart(source, { dataTransfer: dataTransfer() });
+    const overEvent = fireEvent.dragOver(tabEl(onto), { dataTransfer: dataTransfer() });
+    fireEvent.drop(tabEl(onto), { dataTransfer: dataTransfer() });
+    fireEvent.dragEnd(source, { dataTransfer: dataTransfer() });
+    return overEvent;
+  }
+
+  test.each([
+    ["the third onto the first", "Z", "X", ["Z", "X", "Y"]],
+    ["the first onto the third", "X", "Z", ["Y", "Z", "X"]],
+    ["the second onto the third", "Y", "Z", ["X", "Z", "Y"]],
+    ["a tab onto itself", "Y", "Y", ["X", "Y", "Z"]],
+  ])("%s", (_name, from, onto, expected) => {
+    render(<TabStrip />);
+    const over = dragTab(from, onto);
+    expect(order()).toEqual(expected);
+    // Dragging over a tab allows the drop (its default is cancelled).
+    expect(over).toBe(false);
+  });
+
+  test("a_dragged_inactive_tab_ends_up_active_in_its_new_place", () => {
+    render(<TabStrip />);
+    dragTab("Z", "X");
+    expect(state().activeTabId).toBe("Z");
+    expect(state().tabs[0].id).toBe("Z");
+  });
+
+  test("a_drop_without_a_tab_drag_moves_nothing", () => {
+    render(<TabStrip />);
+    fireEvent.dragStart(tabEl("Z"), { dataTransfer: dataTransfer() });
+    fireEvent.dragEnd(tabEl("Z"), { dataTransfer: dataTransfer() });
+    // Something else dropped on a tab later (a file, a text) must not move the tab dragged before.
+    fireEvent.drop(tabEl("X"), { dataTransfer: dataTransfer() });
+    expect(order()).toEqual(["X", "Y", "Z"]);
+  });
+});
+
+describe("tab icon colour", () => {
+  const iconColor = (id: string) => tabEl(id).querySelector(".tab-icon rect")!.getAttribute("fill");
+
+  test("follows_the_profile_of_the_tabs_active_pane", () => {
+    workspaceStore.setState({
+      tabs: [
+        {
+          id: "X",
+          title: "tab X",
+          tree: row(leaf("P", { profileId: "pwsh" }), leaf("Q", { profileId: "git" })),
+          activeLeafId: "Q",
+        },
+      ],
+      activeTabId: "X",
+    });
+    render(<TabStrip />);
+    expect(iconColor("X")).toBe("#e8532a");
+    act(() => state().setActiveLeaf("X", "P"));
+    expect(iconColor("X")).toBe("#111111");
+  });
+
+  test("uses_the_first_pane_when_the_active_pane_id_names_none", () => {
+    workspaceStore.setState({
+      tabs: [
+        { id: "X", title: "tab X", tree: leaf("P", { profileId: "git" }), activeLeafId: "gone" },
+      ],
+      activeTabId: "X",
+    });
+    render(<TabStrip />);
+    expect(iconColor("X")).toBe("#e8532a");
+  });
+
+  test.each([
+    ["the shell whose id is the missing profile id", "cmd", "#333333"],
+    ["the first shell when no shell has that id", "gone", "#111111"],
+  ])("a deleted profile turns to %s", (_name, profileId, color) => {
+    profileStore.setState({
+      profiles: [
+        { id: "pwsh", name: "PowerShell", shellId: "pwsh" },
+        { id: profileId, name: "Doomed", shellId: "gitbash" },
+      ],
+    });
+    workspaceStore.setState({
+      tabs: [{ id: "X", title: "tab X", tree: leaf("P", { profileId }), activeLeafId: "P" }],
+      activeTabId: "X",
+    });
+    render(<TabStrip />);
+    expect(iconColor("X")).toBe("#e8532a");
+    act(() => profileStore.setState({ profiles: [profileStore.getState().profiles[0]] }));
+    expect(iconColor("X")).toBe(color);
+  });
+});
+
+describe("new tabs and panes", () => {
+  const toggle = () => screen.getByTitle("Choose profile");
+  const menu = () => document.querySelector(".newtab-menu");
+
+  test("the_new_tab_button_adds_a_tab_of_the_default_profile", () => {
+    render(<TabStrip />);
+    fireEvent.click(screen.getByTitle("New tab"));
+    const added = state().tabs[3];
+    expect(added.title).toBe("PowerShell");
+    expect(state().activeTabId).toBe(added.id);
+  });
+
+  test("the_menu_lists_the_profiles_in_order_then_the_manager_entry", () => {
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    const entries = [...menu()!.querySelectorAll("button")].map((b) => b.textContent);
+    expect(entries).toEqual(["PowerShell", "Git Bash", "Manage profiles…"]);
+    expect(menu()!.lastElementChild!.className).toBe("newtab-menu-manage");
+    expect(menu()!.querySelectorAll(".tab-icon rect")[1].getAttribute("fill")).toBe("#e8532a");
+  });
+
+  test("without_loaded_profiles_the_menu_holds_only_the_manager_entry", () => {
+    profileStore.setState({ profiles: [], defaultProfileId: "" });
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    expect(menu()!.textContent).toBe("Manage profiles…");
+  });
+
+  test("a_profile_entry_adds_a_tab_of_that_profile_and_closes_the_menu", () => {
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    fireEvent.click(screen.getByText("Git Bash"));
+    const added = state().tabs[3];
+    expect(added.tree.kind === "leaf" && added.tree.profileId).toBe("git");
+    expect(added.title).toBe("Git Bash");
+    expect(menu()).toBeNull();
+  });
+
+  test("the_menu_stays_open_until_the_pointer_leaves_it_or_the_toggle_is_pressed_again", () => {
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    fireEvent.pointerDown(document.body);
+    fireEvent.pointerDown(tabEl("Y"), { button: 0 });
+    expect(menu()).not.toBeNull();
+    fireEvent.click(toggle());
+    expect(menu()).toBeNull();
+    fireEvent.click(toggle());
+    fireEvent.pointerLeave(menu()!);
+    expect(menu()).toBeNull();
+  });
+
+  test("the_manager_entry_opens_the_profile_manager_which_closes_by_its_own_button", () => {
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    fireEvent.click(screen.getByText("Manage profiles…"));
+    expect(menu()).toBeNull();
+    const manager = document.querySelector(".profile-manager");
+    expect(manager).not.toBeNull();
+    // Over the whole window: drawn outside the title bar.
+    expect(manager!.closest(".titlebar")).toBeNull();
+    fireEvent.click(manager!.querySelector(".modal-x")!);
+    expect(document.querySelector(".profile-manager")).toBeNull();
+  });
+
+  test("the_new_pane_button_splits_the_active_pane_to_the_right", () => {
+    render(<TabStrip />);
+    fireEvent.click(document.querySelector(".newpane")!);
+    const tab = state().tabs[0];
+    expect(shape(tab.tree)).toMatch(/^row\[X1,.+\]$/);
+    expect(tab.activeLeafId).not.toBe("X1");
+  });
+});
+
+test("only_the_bare_title_bar_strip_and_filler_are_drag_regions", async () => {
+  // The window buttons ask the window's state at once; let that answer land.
+  await act(async () => {
+    render(<TitleBar />);
+  });
+  const marked = [...document.querySelectorAll(`[${DRAG_REGION_ATTRIBUTE}]`)].map(
+    (el) => el.className,
+  );
+  expect(marked).toEqual(["titlebar", "tabstrip", "drag-fill"]);
+});
+
+test("tooltips_follow_the_language", () => {
+  render(<TabStrip />);
+  act(() => localeStore.setState({ locale: "ja" }));
+  expect(screen.getByTitle("新しいタブ")).not.toBeNull();
+  expect(tabEl("X").querySelector(".tab-close")!.getAttribute("title")).toBe("タブを閉じる");
+});
