@@ -13,6 +13,8 @@ export default defineConfig({
     // Fonts of our own are small and must travel inside the stylesheet.
     assetsInlineLimit: 1_000_000,
     chunkSizeWarningLimit: 4096,
+    // The stylesheet is named like the script (index-<hash>.css), as the host's embedding expects.
+    rolldownOptions: { output: { assetFileNames: "assets/index-[hash][extname]" } },
   },
   test: {
     environment: "jsdom",
