@@ -1,4 +1,4 @@
 // The process entry: everything the host does starts in the run sequence.
-#include "lib/run/run_host.h"
+#include "lib/run/process_entry.h"
 
-int main() { paneloom::run_host(); }
+int main(int argc, char** argv) { return paneloom::process_entry(argc, argv); }

@@ -2,30 +2,57 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 
 #include "lib/dispatch/dispatcher.h"
+#include "lib/run/app_context_builder.h"
+#include "lib/run/context_thread.h"
+#include "lib/run/embedded_interface.h"
 #include "platform/window/app_builder.h"
 #include "pty/pty_manager.h"
 
 namespace paneloom {
 
-void run_host() {
+namespace {
+
+constexpr const char* kContextThreadName = "paneloom-context";
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(101);
+}
+
+}  // namespace
+
+namespace run {
+
+void run_sequence(const ContextBuilder& build_context) {
   window::AppBuilder builder;
   builder.manage(std::make_shared<pty::PtyManager>());
   builder.set_command_handler(dispatch_command);
-  window::AppContext context;
-  context.product_name = "Paneloom";
-  context.identifier = "com.tavic.paneloom";
-  context.window.title = "Paneloom";
-  context.window.width = 1000;
-  context.window.height = 680;
-  context.window.decorations = false;
-  auto app = std::move(builder).build(std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "error while running the application: %s\n", app.error().c_str());
-    std::exit(101);
-  }
+  window::EmbeddedFiles files = generated::embedded_interface_files();
+
+  // The context thread owns `files` until it hands back the context; the main thread only waits.
+  std::optional<window::AppContext> context;
+  const Status started = run_on_thread(kContextThreadName, kContextStackBytes, [&] {
+    try {
+      context = build_context(std::move(files));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "thread '%s' panicked: %s\n", kContextThreadName, error.what());
+    }
+  });
+  if (!started) fail("unable to create thread with 8MiB stack: " + started.error());
+  if (!context) fail("the generated application context failed during creation");
+
+  auto app = std::move(builder).build(std::move(*context));
+  if (!app) fail("error while running the application: " + app.error());
   std::move(app).value().run();
 }
+
+}  // namespace run
+
+void run_host() { run::run_sequence(build_app_context); }
 
 }  // namespace paneloom

@@ -1,19 +1,76 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/window/app_builder.h"
+#include "platform/window/page_channels.h"
+#include "platform/window/page_origin.h"
+#include "platform/window/request_router.h"
+#include "platform/window/shell_app_handle.h"
+#include "platform/window/shell_window.h"
+#include "platform/window/web_view.h"
 
 namespace paneloom::window {
 
+// Everything here lives on the main thread until the process ends; the channels' senders and the
+// answers of host commands reach it only through the main loop.
 struct App::Impl {
   AppContext context;
   std::shared_ptr<ManagedState> state;
   CommandHandler handler;
+  bool automation = false;
+
+  std::unique_ptr<ShellWebView> web_view;
+  std::unique_ptr<PageChannels> channels;
+  std::unique_ptr<ShellWindow> window;
+  std::unique_ptr<RequestRouter> router;
+
+  Status set_up();
+  void call(std::string text, std::shared_ptr<AnswerOnce> answer);
 };
+
+Status App::Impl::set_up() {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", context.window.dark_theme,
+               nullptr);
+
+  WebViewEvents events{
+      .call = [this](std::string text,
+                     std::shared_ptr<AnswerOnce> answer) { call(std::move(text), std::move(answer)); },
+      .page_replaced =
+          [this] {
+            channels->page_replaced();
+            window->forget_listeners();
+          },
+      .close = [this] { gtk_window_close(window->gtk_window()); },
+  };
+  auto view = ShellWebView::create(context, automation, std::move(events));
+  if (!view) return std::move(view).take_error();
+  web_view = std::move(view).value();
+
+  channels = std::make_unique<PageChannels>(web_view->view());
+  window = std::make_unique<ShellWindow>(context.window, context.icon, web_view->widget());
+  window->on_resized([this](int width, int height) {
+    channels->emit_event("window.resized", nlohmann::json{{"width", width}, {"height", height}}.dump());
+  });
+  auto app_handle = std::make_shared<ShellAppHandle>(state, channels->hub(), context.identity.identifier);
+  router = std::make_unique<RequestRouter>(context.permissions, context.window.label, channels->hub(),
+                                           *window, std::move(handler), std::move(app_handle));
+
+  g_signal_connect(window->gtk_window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  web_view->load(context.window.content);
+  gtk_window_present(window->gtk_window());
+  return ok_status();
+}
+
+void App::Impl::call(std::string text, std::shared_ptr<AnswerOnce> answer) {
+  auto parsed = parse_page_call(text);
+  if (!parsed) {
+    answer->reject(parsed.error());
+    return;
+  }
+  router->route(parsed.value(), std::move(answer));
+}
 
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 App::App(App&&) noexcept = default;
@@ -21,16 +78,15 @@ App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
 void App::run() && {
-  const auto& config = impl_->context.window;
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
-  gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
-  GtkWidget* view = webkit_web_view_new();
-  gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
+  if (Status ready = impl_->set_up(); !ready) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", ready.error().c_str());
+    std::fflush(stderr);
+    _exit(101);
+  }
   gtk_main();
+  // Senders still waiting on the page give up, then the process ends without unwinding: session
+  // threads may still be running and own nothing that needs an orderly end.
+  impl_->channels->page_replaced();
   std::fflush(nullptr);
   _exit(0);
 }
@@ -41,8 +97,17 @@ AppBuilder::AppBuilder()
 void AppBuilder::set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
 
 Result<App> AppBuilder::build(AppContext context) && {
-  if (!gtk_init_check(nullptr, nullptr)) return Err{"cannot open the display"};
-  return App(std::make_unique<App::Impl>(App::Impl{std::move(context), state_, std::move(handler_)}));
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return Err{std::string("cannot open the display") +
+               (display != nullptr ? std::string(" ") + display : "")};
+  }
+  auto impl = std::make_unique<App::Impl>();
+  impl->context = std::move(context);
+  impl->state = state_;
+  impl->handler = std::move(handler_);
+  impl->automation = automation_requested();
+  return App(std::move(impl));
 }
 
 }  // namespace paneloom::window

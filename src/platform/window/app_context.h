@@ -1,12 +1,35 @@
 #pragma once
-// What the window shell builds the application from: the declared configuration and the embedded files.
+// What the window shell builds the application from: the declared configuration, the package
+// information, the default window icon, the embedded interface files and the page's permissions.
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "platform/window/embedded_files.h"
+#include "platform/window/permissions.h"
+#include "platform/window/semver.h"
 
 namespace paneloom::window {
 
+struct Identity {
+  std::string product_name;
+  std::string version;
+  std::string identifier;  // also names the folder of the web view's storage
+};
+
+struct PackageInfo {
+  std::string name;
+  SemVer version;
+  std::vector<std::string> authors;
+  std::string description;
+  std::string package_name;
+};
+
 struct WindowConfig {
   std::string label = "main";
-  std::string content = "index.html";
+  std::string content = "index.html";  // an address within the embedded files
   std::string title;
   int width = 800;
   int height = 600;
@@ -15,12 +38,27 @@ struct WindowConfig {
   bool decorations = true;
   bool resizable = true;
   bool dark_theme = false;
+  bool zoom_keys = false;  // the web view's own zoom shortcuts
+  bool private_browsing = false;
+};
+
+/** Straight 8-bit RGBA rows, `width * height * 4` bytes. */
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgba;
 };
 
 struct AppContext {
-  std::string product_name;
-  std::string identifier;
+  Identity identity;
+  PackageInfo package;
   WindowConfig window;
+  std::vector<std::string> bundle_icons;
+  std::string dev_address;                             // development runs only; never loaded by the program
+  std::optional<std::string> content_security_policy;  // none declared: pages are served without one
+  WindowIcon icon;
+  EmbeddedFiles files;
+  PermissionAuthority permissions;
 };
 
 }  // namespace paneloom::window

@@ -1,0 +1,25 @@
+#include "lib/run/process_entry.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "lib/run/run_host.h"
+
+namespace paneloom {
+
+void host_main() { run_host(); }
+
+int process_entry(int, char**) {
+  // The host reads no arguments.
+  try {
+    host_main();
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "the host failed: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "the host failed\n");
+  }
+  return 101;
+}
+
+}  // namespace paneloom

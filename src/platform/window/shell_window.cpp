@@ -1,0 +1,196 @@
+#include "platform/window/shell_window.h"
+
+#include <array>
+
+namespace paneloom::window {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kEdge = 4;     // px of the window's border that resize it
+constexpr int kCorner = 10;  // px of each corner that resize diagonally
+
+struct EdgeSpec {
+  GdkWindowEdge edge;
+  GtkAlign halign;
+  GtkAlign valign;
+  int width;
+  int height;
+  const char* cursor;
+};
+
+// Sides first, corners last so they lie on top where they overlap.
+constexpr std::array<EdgeSpec, 8> kEdges = {{
+    {GDK_WINDOW_EDGE_NORTH, GTK_ALIGN_FILL, GTK_ALIGN_START, -1, kEdge, "n-resize"},
+    {GDK_WINDOW_EDGE_SOUTH, GTK_ALIGN_FILL, GTK_ALIGN_END, -1, kEdge, "s-resize"},
+    {GDK_WINDOW_EDGE_WEST, GTK_ALIGN_START, GTK_ALIGN_FILL, kEdge, -1, "w-resize"},
+    {GDK_WINDOW_EDGE_EAST, GTK_ALIGN_END, GTK_ALIGN_FILL, kEdge, -1, "e-resize"},
+    {GDK_WINDOW_EDGE_NORTH_WEST, GTK_ALIGN_START, GTK_ALIGN_START, kCorner, kEdge, "nw-resize"},
+    {GDK_WINDOW_EDGE_NORTH_EAST, GTK_ALIGN_END, GTK_ALIGN_START, kCorner, kEdge, "ne-resize"},
+    {GDK_WINDOW_EDGE_SOUTH_WEST, GTK_ALIGN_START, GTK_ALIGN_END, kCorner, kEdge, "sw-resize"},
+    {GDK_WINDOW_EDGE_SOUTH_EAST, GTK_ALIGN_END, GTK_ALIGN_END, kCorner, kEdge, "se-resize"},
+}};
+
+constexpr std::string_view kResizedEvent = "window.resized";
+
+Result<json> subscription_change(const json& args, int& listeners, int delta) {
+  const auto event = args.find("event");
+  if (event == args.end() || !event->is_string() || *event != kResizedEvent)
+    return Err{"unknown event " + (event == args.end() ? std::string("(none)") : event->dump())};
+  listeners = std::max(0, listeners + delta);
+  return json(nullptr);
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(const WindowConfig& config, const WindowIcon& icon, GtkWidget* content) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, config.width, config.height);
+  gtk_window_set_decorated(window_, config.decorations ? TRUE : FALSE);
+  gtk_window_set_resizable(window_, config.resizable ? TRUE : FALSE);
+  GdkGeometry geometry{};
+  geometry.min_width = config.min_width;
+  geometry.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+
+  if (icon.width > 0 && icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                                  icon.width * 4);
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(window_, pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), content);
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
+  // Without native decorations nothing else resizes the window, so its border does.
+  if (!config.decorations) add_resize_edges(GTK_OVERLAY(overlay), config.resizable);
+
+  gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(content, "button-press-event", G_CALLBACK(&ShellWindow::on_content_press), this);
+  g_signal_connect(content, "button-release-event", G_CALLBACK(&ShellWindow::on_content_release), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&ShellWindow::on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&ShellWindow::on_state), this);
+  gtk_widget_show_all(overlay);
+}
+
+void ShellWindow::add_resize_edges(GtkOverlay* overlay, bool resizable) {
+  for (const EdgeSpec& spec : kEdges) {
+    GtkWidget* edge = gtk_event_box_new();
+    gtk_widget_set_halign(edge, spec.halign);
+    gtk_widget_set_valign(edge, spec.valign);
+    gtk_widget_set_size_request(edge, spec.width, spec.height);
+    g_object_set_data(G_OBJECT(edge), "paneloom-edge", GINT_TO_POINTER(static_cast<int>(spec.edge)));
+    g_object_set_data(G_OBJECT(edge), "paneloom-cursor", const_cast<char*>(spec.cursor));
+    g_signal_connect(edge, "realize", G_CALLBACK(&ShellWindow::on_edge_realize), nullptr);
+    g_signal_connect(edge, "button-press-event", G_CALLBACK(&ShellWindow::on_edge_press), this);
+    gtk_overlay_add_overlay(overlay, edge);
+    gtk_widget_set_no_show_all(edge, resizable ? FALSE : TRUE);
+    edges_.push_back(edge);
+  }
+}
+
+void ShellWindow::on_edge_realize(GtkWidget* edge, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(edge);
+  const auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(edge), "paneloom-cursor"));
+  GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), name);
+  gdk_window_set_cursor(window, cursor);
+  if (cursor != nullptr) g_object_unref(cursor);
+}
+
+gboolean ShellWindow::on_edge_press(GtkWidget* edge, GdkEventButton* event, gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  if (gtk_window_is_maximized(self.window_)) return FALSE;
+  const auto side =
+      static_cast<GdkWindowEdge>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(edge), "paneloom-edge")));
+  gtk_window_begin_resize_drag(self.window_, side, static_cast<gint>(event->button),
+                               static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                               event->time);
+  return TRUE;
+}
+
+gboolean ShellWindow::on_content_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  // The page asks to move the window a moment after the press; the system needs the press itself.
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+    self.press_ = Press{event->button, event->x_root, event->y_root, event->time, true};
+  return FALSE;
+}
+
+gboolean ShellWindow::on_content_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  if (event->button == self.press_.button) self.press_.held = false;
+  return FALSE;
+}
+
+gboolean ShellWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  if (event->width != self.width_ || event->height != self.height_) {
+    self.width_ = event->width;
+    self.height_ = event->height;
+    self.notify_resized();
+  }
+  return FALSE;
+}
+
+gboolean ShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  for (GtkWidget* edge : self.edges_)
+    gtk_widget_set_visible(edge, !maximized && gtk_window_get_resizable(self.window_));
+  // The maximised flag may settle after the size did; the page re-reads it on every notification.
+  if ((event->changed_mask & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0)
+    self.notify_resized();
+  return FALSE;
+}
+
+void ShellWindow::notify_resized() {
+  if (listeners_ > 0 && resized_) resized_(width_, height_);
+}
+
+void ShellWindow::toggle_maximize() {
+  if (gtk_window_is_maximized(window_)) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+Status ShellWindow::start_dragging() {
+  if (!press_.held) return Err{"window.start_dragging needs the primary button held down"};
+  press_.held = false;
+  gtk_window_begin_move_drag(window_, static_cast<gint>(press_.button), static_cast<gint>(press_.x_root),
+                             static_cast<gint>(press_.y_root), press_.time);
+  return ok_status();
+}
+
+Result<json> ShellWindow::perform(std::string_view operation, const json& args) {
+  if (operation == "window.is_maximized") return json(gtk_window_is_maximized(window_) == TRUE);
+  if (operation == "window.minimize") {
+    gtk_window_iconify(window_);
+  } else if (operation == "window.maximize") {
+    gtk_window_maximize(window_);
+  } else if (operation == "window.unmaximize") {
+    gtk_window_unmaximize(window_);
+  } else if (operation == "window.toggle_maximize" || operation == "window.drag_region_maximize") {
+    toggle_maximize();
+  } else if (operation == "window.close") {
+    gtk_window_close(window_);
+  } else if (operation == "window.start_dragging") {
+    if (Status started = start_dragging(); !started) return std::move(started).take_error();
+  } else if (operation == "event.listen") {
+    return subscription_change(args, listeners_, +1);
+  } else if (operation == "event.unlisten") {
+    return subscription_change(args, listeners_, -1);
+  } else {
+    return Err{std::string(operation) + " is not available"};
+  }
+  return json(nullptr);
+}
+
+}  // namespace paneloom::window

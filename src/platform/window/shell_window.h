@@ -1,0 +1,63 @@
+#pragma once
+// The main window (GTK side): frameless, with its minimum size, icon and theme, resize edges of its
+// own, the page's window operations and the resized notification.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "lib/result.h"
+#include "platform/window/app_context.h"
+#include "platform/window/request_router.h"
+
+namespace paneloom::window {
+
+class ShellWindow final : public ShellOperations {
+ public:
+  /** `content` (the web view) fills the window; the window lives until the process ends. */
+  ShellWindow(const WindowConfig& config, const WindowIcon& icon, GtkWidget* content);
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+
+  GtkWindow* gtk_window() const { return window_; }
+
+  /** Called after every change of the window's size or maximised state while the page listens. */
+  void on_resized(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
+
+  /** A new page starts without listeners. */
+  void forget_listeners() { listeners_ = 0; }
+
+  Result<nlohmann::json> perform(std::string_view operation, const nlohmann::json& args) override;
+
+ private:
+  struct Press {
+    guint button = 0;
+    gdouble x_root = 0;
+    gdouble y_root = 0;
+    guint32 time = 0;
+    bool held = false;
+  };
+
+  void add_resize_edges(GtkOverlay* overlay, bool resizable);
+  void toggle_maximize();
+  Status start_dragging();
+  void notify_resized();
+
+  static gboolean on_content_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_content_release(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_edge_press(GtkWidget* edge, GdkEventButton* event, gpointer self);
+  static void on_edge_realize(GtkWidget* edge, gpointer);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+
+  GtkWindow* window_ = nullptr;
+  std::vector<GtkWidget*> edges_;
+  Press press_;
+  int listeners_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::function<void(int, int)> resized_;
+};
+
+}  // namespace paneloom::window

@@ -1,0 +1,62 @@
+#pragma once
+// The web view and its context (GTK side): the embedded files behind our scheme, persistent storage
+// under the user's data folder, navigation kept on our origin, and the page's calls to the shell.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lib/result.h"
+#include "platform/window/answer_once.h"
+#include "platform/window/app_context.h"
+#include "platform/window/gobject_ptr.h"
+
+namespace paneloom::window {
+
+struct WebViewEvents {
+  /** A call from our own page, as text; answer it through `answer` (any thread). */
+  std::function<void(std::string text, std::shared_ptr<AnswerOnce> answer)> call;
+  /** A new document was committed, or the page's process went away. */
+  std::function<void()> page_replaced;
+  /** The page (or the WebDriver session) asked to close the view. */
+  std::function<void()> close;
+};
+
+class ShellWebView {
+ public:
+  /** `context` must outlive the view: its file table serves every request. */
+  static Result<std::unique_ptr<ShellWebView>> create(const AppContext& context, bool automation,
+                                                      WebViewEvents events);
+  ~ShellWebView();
+  ShellWebView(const ShellWebView&) = delete;
+  ShellWebView& operator=(const ShellWebView&) = delete;
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+  WebKitWebView* view() const { return view_.get(); }
+
+  void load(const std::string& content);
+
+ private:
+  ShellWebView(const AppContext& context, WebViewEvents events)
+      : context_(context), events_(std::move(events)) {}
+
+  static void serve(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                          gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static void on_close(WebKitWebView*, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
+
+  const AppContext& context_;
+  const WebViewEvents events_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  GObjectPtr<WebKitWebView> view_;
+};
+
+}  // namespace paneloom::window
