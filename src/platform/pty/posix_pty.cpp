@@ -1,1 +1,220 @@
-// Pseudo-terminals on POSIX.
+// Consoles on POSIX pseudo-terminals.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "platform/os/os_error.h"
+#include "platform/os/unique_fd.h"
+#include "platform/pty/posix_process.h"
+#include "platform/pty/pseudo_terminal.h"
+
+namespace paneloom::platform::pty {
+namespace {
+
+using os::os_error_text;
+using os::UniqueFd;
+
+Err os_failure(const char* call, int code) {
+  return Err{std::string(call) + " failed: " + os_error_text(code)};
+}
+
+Result<UniqueFd> duplicate(int fd) {
+  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return Err{os_error_text(errno)};
+  return copy;
+}
+
+struct Pipe {
+  UniqueFd read_end;
+  UniqueFd write_end;
+};
+
+constexpr const char* kPipeFailed = "failed to create a pipe";
+
+std::optional<Pipe> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// Both sides of one console hold this; the terminal is closed when the last of them lets go.
+struct ConsoleRecord {
+  // Non-blocking, so that readers and the writer wait in poll, where a notice can reach them.
+  UniqueFd master;
+  // Readers watch the read end; its write end closes with this record, telling them the console
+  // was released even while the shell (or something it left behind) keeps the terminal open.
+  Pipe released_notice;
+  std::mutex mutex;
+  ConsoleSize size;
+  bool writer_taken = false;
+};
+
+class PosixReader final : public OutputReader {
+ public:
+  PosixReader(UniqueFd master, UniqueFd released_notice)
+      : master_(std::move(master)), released_notice_(std::move(released_notice)) {}
+
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    for (;;) {
+      const ssize_t n = ::read(master_.get(), buffer.data(), buffer.size());
+      if (n > 0) return static_cast<std::size_t>(n);
+      // The terminal reads as EIO once no process holds its shell side open any more.
+      if (n == 0 || errno == EIO) return std::size_t{0};
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return Err{os_error_text(errno)};
+      if (draining_) return std::size_t{0};
+      pollfd fds[2] = {{master_.get(), POLLIN, 0}, {released_notice_.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return Err{os_error_text(errno)};
+      // Released: what is readable now is still delivered, then the output ends.
+      if (fds[1].revents != 0) draining_ = true;
+    }
+  }
+
+ private:
+  UniqueFd master_;
+  UniqueFd released_notice_;
+  bool draining_ = false;
+};
+
+class PosixWriter final : public InputWriter {
+ public:
+  PosixWriter(UniqueFd master, Pipe cancel_notice)
+      : master_(std::move(master)), cancel_(std::move(cancel_notice)) {}
+
+  Status write_all(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      if (cancelled()) return Err{os_error_text(ECANCELED)};
+      const ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n == 0) return Err{"failed to write whole buffer"};
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return Err{os_error_text(errno)};
+      // The console is full: wait until it takes more, or until the writer is cancelled.
+      pollfd fds[2] = {{master_.get(), POLLOUT, 0}, {cancel_.read_end.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return Err{os_error_text(errno)};
+    }
+    return ok_status();
+  }
+
+  void cancel() override {
+    const char byte = 1;
+    // The pipe is non-blocking; a full pipe already holds a notice.
+    (void)!::write(cancel_.write_end.get(), &byte, 1);
+  }
+
+ private:
+  bool cancelled() const {
+    pollfd fd{cancel_.read_end.get(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0;
+  }
+
+  UniqueFd master_;
+  Pipe cancel_;
+};
+
+class PosixConsole final : public Console {
+ public:
+  explicit PosixConsole(std::shared_ptr<ConsoleRecord> record) : record_(std::move(record)) {}
+
+  Result<std::unique_ptr<OutputReader>> clone_reader() override {
+    auto master = duplicate(record_->master.get());
+    if (!master) return std::move(master).take_error();
+    auto notice = duplicate(record_->released_notice.read_end.get());
+    if (!notice) return std::move(notice).take_error();
+    return std::unique_ptr<OutputReader>(
+        std::make_unique<PosixReader>(std::move(master).value(), std::move(notice).value()));
+  }
+
+  Result<std::unique_ptr<InputWriter>> take_writer() override {
+    std::lock_guard lock(record_->mutex);
+    if (record_->writer_taken) return Err{"writer already taken"};
+    auto master = duplicate(record_->master.get());
+    if (!master) return std::move(master).take_error();
+    auto cancel = make_pipe();
+    if (!cancel) return Err{kPipeFailed};
+    record_->writer_taken = true;
+    return std::unique_ptr<InputWriter>(
+        std::make_unique<PosixWriter>(std::move(master).value(), std::move(*cancel)));
+  }
+
+  Status resize(ConsoleSize size) override {
+    std::lock_guard lock(record_->mutex);
+    const auto refused = [&](int code) {
+      return Err{"failed to resize console to " + std::to_string(size.cols) + "x" +
+                 std::to_string(size.rows) + ": " + os_error_text(code)};
+    };
+    // A terminal takes 0, but a console of no rows or columns is refused, as elsewhere.
+    if (size.cols == 0 || size.rows == 0) return refused(EINVAL);
+    const winsize ws{size.rows, size.cols, size.pixel_width, size.pixel_height};
+    if (::ioctl(record_->master.get(), TIOCSWINSZ, &ws) != 0) return refused(errno);
+    record_->size = size;
+    return ok_status();
+  }
+
+  ConsoleSize size() const override {
+    std::lock_guard lock(record_->mutex);
+    return record_->size;
+  }
+
+ private:
+  std::shared_ptr<ConsoleRecord> record_;
+};
+
+class PosixShellSide final : public ShellSide {
+ public:
+  PosixShellSide(std::shared_ptr<ConsoleRecord> record, UniqueFd terminal, std::string terminal_path)
+      : record_(std::move(record)),
+        terminal_(std::move(terminal)),
+        terminal_path_(std::move(terminal_path)) {}
+
+  Result<std::unique_ptr<ShellProcess>> spawn(const Command& command) override {
+    return spawn_in_terminal(terminal_path_, command);
+  }
+
+ private:
+  std::shared_ptr<ConsoleRecord> record_;
+  // Held so that the terminal stays usable until the shell has opened its own.
+  UniqueFd terminal_;
+  std::string terminal_path_;
+};
+
+}  // namespace
+
+Result<ConsolePair> open_console(ConsoleSize size) {
+  auto record = std::make_shared<ConsoleRecord>();
+  record->size = size;
+  // Opened close-on-exec at once, so that no program another thread starts meanwhile inherits it.
+  record->master = UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!record->master.valid()) return os_failure("posix_openpt", errno);
+  if (::grantpt(record->master.get()) != 0) return os_failure("grantpt", errno);
+  if (::unlockpt(record->master.get()) != 0) return os_failure("unlockpt", errno);
+  char path[128];
+  if (const int rc = ::ptsname_r(record->master.get(), path, sizeof path); rc != 0)
+    return os_failure("ptsname_r", rc);
+  UniqueFd terminal(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal.valid()) return os_failure("open", errno);
+  const winsize ws{size.rows, size.cols, size.pixel_width, size.pixel_height};
+  if (::ioctl(terminal.get(), TIOCSWINSZ, &ws) != 0) return os_failure("ioctl(TIOCSWINSZ)", errno);
+  const int flags = ::fcntl(record->master.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(record->master.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+    return os_failure("fcntl", errno);
+  auto notice = make_pipe();
+  if (!notice) return Err{kPipeFailed};
+  record->released_notice = std::move(*notice);
+
+  ConsolePair pair;
+  pair.console = std::make_unique<PosixConsole>(record);
+  pair.shell_side = std::make_unique<PosixShellSide>(record, std::move(terminal), path);
+  return pair;
+}
+
+}  // namespace paneloom::platform::pty

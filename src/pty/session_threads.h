@@ -1,0 +1,32 @@
+#pragma once
+// The two threads of every session: the output pump and the exit watcher.
+#include <memory>
+
+#include "lib/result.h"
+#include "platform/pty/pseudo_terminal.h"
+#include "platform/window/output_channel.h"
+
+namespace paneloom::pty {
+
+/** The largest chunk one read takes, and so one data message carries. */
+inline constexpr std::size_t kOutputChunkSize = 8192;
+
+/**
+ * Sends one data message per read until the output ends, a read fails or a send is refused. A send
+ * that blocks holds the reads back, so a flooding shell waits for the page.
+ */
+void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel);
+
+/** Waits for the shell, then sends one exit message: the code as signed 32 bits, null if the wait failed. */
+void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel);
+
+/**
+ * Starts the pump, then the watcher, both detached; each owns what it is given and one share of the
+ * channel. When a thread cannot be started the error is the system's text; a process whose watcher
+ * could not start is ended and reaped as it is released.
+ */
+Status start_session_threads(std::unique_ptr<platform::pty::OutputReader> reader,
+                             std::unique_ptr<platform::pty::ShellProcess> process,
+                             window::OutputChannelPtr channel);
+
+}  // namespace paneloom::pty

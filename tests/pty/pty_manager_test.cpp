@@ -1,0 +1,498 @@
+#include "pty/pty_manager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <sstream>
+
+#include "environment_guard.h"
+#include "platform/os/os_error.h"
+#include "pty_test_support.h"
+#include "support/recording_channel.h"
+#include "temp_dir.h"
+
+namespace paneloom::pty {
+namespace {
+
+using testing::eventually;
+using testing::has_exited;
+using testing::output_contains;
+using testing::read_transcript;
+using testing::RecordingChannel;
+using testing::sh;
+
+std::string host_cwd() { return std::filesystem::current_path().string(); }
+
+class PtyManagerTest : public ::testing::Test {
+ protected:
+  ~PtyManagerTest() override {
+    for (const auto& pane : panes_) manager_.kill(pane);
+  }
+
+  std::shared_ptr<RecordingChannel> spawn(const std::string& pane, SpawnOpts opts) {
+    panes_.push_back(pane);
+    auto channel = std::make_shared<RecordingChannel>(++channels_);
+    const Status status = manager_.spawn(pane, std::move(opts), channel);
+    EXPECT_TRUE(status.ok()) << status.error();
+    return channel;
+  }
+
+  /** Starts a write; the future gets its answer. */
+  std::future<Status> write_async(const std::string& pane, std::string data) {
+    auto answer = std::make_shared<std::promise<Status>>();
+    auto future = answer->get_future();
+    manager_.write(pane, std::move(data), [answer](Status status) { answer->set_value(std::move(status)); });
+    return future;
+  }
+
+  Status write(const std::string& pane, std::string data) {
+    auto future = write_async(pane, std::move(data));
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+      return Err{"write not answered"};
+    return future.get();
+  }
+
+  /** Spawns a shell and waits until both its threads are done: the whole transcript. */
+  testing::Transcript run(SpawnOpts opts) {
+    auto channel = spawn("run-" + std::to_string(channels_ + 1), std::move(opts));
+    // The exit message may come before the last output; the pump lets go of the channel last.
+    EXPECT_TRUE(channel->wait_until(has_exited()));
+    EXPECT_TRUE(eventually([&] { return channel.use_count() == 1; }));
+    return read_transcript(channel->messages());
+  }
+
+  PtyManager manager_;
+  std::vector<std::string> panes_;
+  std::uint64_t channels_ = 0;
+};
+
+// Everything a shell prints crosses one pty; its line discipline turns "\n" into "\r\n".
+std::string as_terminal_output(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST_F(PtyManagerTest, output_bytes_arrive_exactly_and_in_order) {
+  testing::TempDir dir;
+  std::string bytes;
+  std::mt19937 random(42);
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(random() & 0xFF);
+  testing::write_bytes(dir / "fixture", bytes);
+  const std::string expected = as_terminal_output(bytes);
+
+  SpawnOpts opts;
+  opts.shell = "cat";
+  opts.args = {dir / "fixture"};
+  auto channel = spawn("cat", opts);
+  ASSERT_TRUE(channel->wait_until([&](const auto& messages) {
+    const auto transcript = read_transcript(messages);
+    return transcript.exit_messages == 1 && transcript.output.size() >= expected.size();
+  }));
+  const auto transcript = read_transcript(channel->messages());
+  EXPECT_TRUE(transcript.output == expected) << "the output differs from the fixture";
+  EXPECT_EQ(transcript.exit_code, 0);
+  for (auto size : transcript.chunk_sizes) {
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, 8192u);
+  }
+}
+
+TEST_F(PtyManagerTest, exit_message_carries_the_exit_code) {
+  const struct {
+    const char* shell;
+    const char* script;
+    int code;
+  } cases[] = {
+      {"/bin/sh", "exit 0", 0},
+      {"/bin/sh", "exit 3", 3},
+      {"bash", "exit 255", 255},
+      {"bash", "kill -TERM $$", 128 + SIGTERM},
+      {"/bin/sh", "kill -KILL $$", 128 + SIGKILL},
+  };
+  for (const auto& [shell, script, code] : cases) {
+    SpawnOpts opts;
+    opts.shell = shell;
+    opts.args = {"-c", script};
+    const auto transcript = run(opts);
+    EXPECT_EQ(transcript.exit_messages, 1) << script;
+    EXPECT_EQ(transcript.exit_code, code) << script;
+  }
+}
+
+TEST_F(PtyManagerTest, burst_of_20000_bytes_arrives_in_chunks_of_at_most_8192) {
+  auto channel = spawn("burst", sh("head -c 20000 /dev/zero | tr '\\000' a"));
+  ASSERT_TRUE(channel->wait_until([](const auto& messages) {
+    const auto transcript = read_transcript(messages);
+    return transcript.exit_messages == 1 && transcript.output.size() >= 20000;
+  }));
+  const auto transcript = read_transcript(channel->messages());
+  EXPECT_EQ(transcript.output, std::string(20000, 'a'));
+  EXPECT_GE(transcript.chunk_sizes.size(), 3u);
+  for (auto size : transcript.chunk_sizes) {
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, 8192u);
+  }
+}
+
+// The shell's pid and its background child's, from its first line of output.
+std::pair<long, long> two_pids(const std::string& output) {
+  std::istringstream in(output);
+  long first = 0;
+  long second = 0;
+  in >> first >> second;
+  return {first, second};
+}
+
+TEST_F(PtyManagerTest, kill_reports_exit_code_1_and_ends_the_process_group) {
+  auto channel = spawn("killed", sh("sleep 600 & echo \"$$ $! .\"; wait"));
+  ASSERT_TRUE(channel->wait_until(output_contains(" .")));
+  const auto [shell_pid, child_pid] = two_pids(read_transcript(channel->messages()).output);
+  ASSERT_GT(shell_pid, 0);
+  ASSERT_GT(child_pid, 0);
+
+  manager_.kill("killed");
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  const auto transcript = read_transcript(channel->messages());
+  EXPECT_EQ(transcript.exit_messages, 1);
+  EXPECT_EQ(transcript.exit_code, 1);
+  // Reaped before its exit was reported: no zombie is left.
+  EXPECT_FALSE(testing::process_listed(shell_pid));
+  EXPECT_TRUE(eventually([&] { return !testing::process_alive(child_pid); }));
+  // The session is gone.
+  EXPECT_EQ(write("killed", "x").error(), "pane not found");
+}
+
+TEST_F(PtyManagerTest, shell_that_exits_is_reaped_and_its_group_hung_up) {
+  auto channel = spawn("exits", sh("sleep 600 & echo \"$$ $! .\""));
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  ASSERT_TRUE(channel->wait_until(output_contains(" .")));
+  const auto transcript = read_transcript(channel->messages());
+  EXPECT_EQ(transcript.exit_code, 0);
+  const auto [shell_pid, child_pid] = two_pids(transcript.output);
+  ASSERT_GT(child_pid, 0);
+  EXPECT_FALSE(testing::process_listed(shell_pid));
+  EXPECT_TRUE(eventually([&] { return !testing::process_alive(child_pid); }));
+  // The session stays stored after its shell has exited.
+  EXPECT_TRUE(manager_.resize("exits", 100, 30).ok());
+}
+
+TEST_F(PtyManagerTest, stty_size_sees_the_spawned_size) {
+  const struct {
+    std::uint16_t cols;
+    std::uint16_t rows;
+    const char* size;
+  } cases[] = {{0, 0, "24 80"}, {120, 0, "24 120"}, {0, 30, "30 80"}, {100, 40, "40 100"}, {1, 1, "1 1"}};
+  for (const auto& [cols, rows, size] : cases) {
+    auto opts = sh("stty size");
+    opts.cols = cols;
+    opts.rows = rows;
+    EXPECT_EQ(run(opts).output, std::string(size) + "\r\n");
+  }
+}
+
+TEST_F(PtyManagerTest, stty_size_sees_the_resized_size_and_a_zero_is_refused) {
+  auto channel = spawn("resized", sh("stty size; read x; stty size; read x; stty size"));
+  ASSERT_TRUE(channel->wait_until(output_contains("24 80\r\n")));
+
+  const auto refused = [](const char* size) {
+    return "failed to resize console to " + std::string(size) + ": " + os::os_error_text(EINVAL);
+  };
+  EXPECT_EQ(manager_.resize("resized", 0, 30).error(), refused("0x30"));
+  EXPECT_EQ(manager_.resize("resized", 100, 0).error(), refused("100x0"));
+  ASSERT_TRUE(write("resized", "\n").ok());
+  ASSERT_TRUE(channel->wait_until([](const auto& messages) {
+    const auto output = read_transcript(messages).output;
+    return output.find("24 80\r\n") != output.rfind("24 80\r\n");
+  })) << "a refused size must leave the console as it was";
+
+  ASSERT_TRUE(manager_.resize("resized", 100, 30).ok());
+  ASSERT_TRUE(write("resized", "\n").ok());
+  EXPECT_TRUE(channel->wait_until(output_contains("30 100\r\n")));
+}
+
+TEST_F(PtyManagerTest, unknown_pane_ids_are_not_found) {
+  auto channel = spawn("pane", sh("read x; echo got-$x"));
+  SpawnOpts failing;
+  failing.shell = "/nonexistent/program";
+  EXPECT_FALSE(manager_.spawn("failed", failing, std::make_shared<RecordingChannel>()).ok());
+
+  for (const char* pane : {"nope", "PANE", "pane ", "failed", ""}) {
+    EXPECT_EQ(write(pane, "x").error(), "pane not found") << pane;
+    EXPECT_EQ(manager_.resize(pane, 80, 24).error(), "pane not found") << pane;
+    manager_.kill(pane);
+  }
+  // Killing ids that differ only in case left the stored session alone.
+  EXPECT_TRUE(write("pane", "").ok());
+  ASSERT_TRUE(write("pane", "1\n").ok());
+  EXPECT_TRUE(channel->wait_until(output_contains("got-1")));
+}
+
+// What `env -0` printed, as a map.
+std::map<std::string, std::string> printed_environment(const std::string& output) {
+  std::map<std::string, std::string> env;
+  std::size_t start = 0;
+  for (std::size_t end; (end = output.find('\0', start)) != std::string::npos; start = end + 1) {
+    const std::string entry = output.substr(start, end - start);
+    const auto equals = entry.find('=');
+    env[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  return env;
+}
+
+TEST_F(PtyManagerTest, environment_reaches_the_shell) {
+  testing::EnvironmentGuard guard;
+  guard.set("PANELOOM_P", "p");
+  ::unsetenv("TERM");
+  const std::string host_path = std::getenv("PATH");
+  const struct {
+    const char* row;
+    std::vector<EnvMutation> env;
+    std::vector<std::pair<const char*, const char*>> expected;  // nullptr: absent
+  } rows[] = {
+      {"fixed variables",
+       {},
+       {{"TERM", "xterm-256color"},
+        {"COLORTERM", "truecolor"},
+        {"TERM_PROGRAM", "Paneloom"},
+        {"PANELOOM_P", "p"}}},
+      {"reference", {EnvSet{"X", "${PANELOOM_P}:/tools"}}, {{"X", "p:/tools"}}},
+      {"exact names", {EnvSet{"X", "${Paneloom_P}"}}, {{"X", "${Paneloom_P}"}}},
+      {"earlier changes",
+       {EnvSet{"A", "1"}, EnvUnset{"A"}, EnvSet{"B", "${A}"}},
+       {{"A", nullptr}, {"B", "${A}"}}},
+      {"not the fixed ones", {EnvSet{"X", "${TERM}"}}, {{"X", "${TERM}"}}},
+      {"names keep their case", {EnvSet{"term", "dumb"}}, {{"term", "dumb"}, {"TERM", "xterm-256color"}}},
+      {"unset of another case", {EnvUnset{"path"}}, {{"PATH", host_path.c_str()}}},
+      {"unset", {EnvUnset{"PATH"}, EnvUnset{"PANELOOM_P"}}, {{"PATH", nullptr}, {"PANELOOM_P", nullptr}}},
+  };
+  for (const auto& row : rows) {
+    SpawnOpts opts;
+    opts.shell = "/usr/bin/env";
+    opts.args = {"-0"};
+    opts.env = row.env;
+    const auto env = printed_environment(run(opts).output);
+    for (const auto& [name, value] : row.expected) {
+      const auto found = env.find(name);
+      if (!value) {
+        EXPECT_EQ(found, env.end()) << row.row << ": " << name;
+      } else {
+        ASSERT_NE(found, env.end()) << row.row << ": " << name;
+        EXPECT_EQ(found->second, value) << row.row << ": " << name;
+      }
+    }
+  }
+
+  SpawnOpts extended = sh("printf '%s' \"$PATH\"");
+  extended.env = {EnvSet{"PATH", "${PATH}:/x"}};
+  EXPECT_EQ(run(extended).output, host_path + ":/x");
+}
+
+TEST_F(PtyManagerTest, program_is_not_searched_once_path_is_unset) {
+  testing::TempDir dir;
+  SpawnOpts opts;
+  opts.shell = "env";
+  opts.cwd = dir.path();
+  opts.env = {EnvUnset{"PATH"}};
+  const Status status = manager_.spawn("unsearched", opts, std::make_shared<RecordingChannel>());
+  EXPECT_EQ(status.error(),
+            "posix_spawn `env` in cwd `Some(\"" + dir.path() + "\")` failed: " + os::os_error_text(ENOENT));
+}
+
+TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder) {
+  testing::TempDir asked;
+  testing::TempDir home;
+  testing::write_bytes(asked / "file", "");
+  const std::string asked_dir = std::filesystem::canonical(asked.path()).string();
+  const std::string home_dir = std::filesystem::canonical(home.path()).string();
+  const struct {
+    std::optional<std::string> cwd;
+    std::string home;
+    std::string expected;
+  } cases[] = {
+      {asked.path(), home.path(), asked_dir},
+      {"/nonexistent/folder", home.path(), home_dir},
+      {"", home.path(), home_dir},
+      {std::nullopt, home.path(), home_dir},
+      {asked / "file", home.path(), home_dir},
+      {std::nullopt, "/nonexistent/home", host_cwd()},
+      {"/nonexistent/folder", "", host_cwd()},
+  };
+  for (const auto& [cwd, home_value, expected] : cases) {
+    auto opts = sh("pwd -P");
+    opts.cwd = cwd;
+    opts.env = {EnvSet{"HOME", home_value}};
+    EXPECT_EQ(run(opts).output, expected + "\r\n") << cwd.value_or("null") << " / " << home_value;
+  }
+}
+
+TEST_F(PtyManagerTest, second_spawn_replaces_the_session_without_ending_the_old_shell) {
+  // Survives the hangup of its closed console, then ends on its own with 7.
+  auto old_channel = spawn("pane", sh("trap '' HUP; echo ready; read x; exit 7"));
+  ASSERT_TRUE(old_channel->wait_until(output_contains("ready")));
+  auto new_channel = spawn("pane", sh("read x; echo new-$x"));
+
+  ASSERT_TRUE(write("pane", "1\n").ok());
+  EXPECT_TRUE(new_channel->wait_until(output_contains("new-1")));
+  ASSERT_TRUE(old_channel->wait_until(has_exited()));
+  const auto old_transcript = read_transcript(old_channel->messages());
+  EXPECT_EQ(old_transcript.exit_code, 7) << "the old shell must not be ended by the host";
+  EXPECT_EQ(old_transcript.output.find("1"), std::string::npos);
+}
+
+TEST_F(PtyManagerTest, failing_spawn_keeps_the_stored_session) {
+  auto channel = spawn("pane", sh("read x; echo got-$x"));
+  for (const char* shell : {"/nonexistent/program", "no-such-program-paneloom"}) {
+    SpawnOpts failing;
+    failing.shell = shell;
+    EXPECT_FALSE(manager_.spawn("pane", failing, std::make_shared<RecordingChannel>()).ok());
+  }
+  ASSERT_TRUE(write("pane", "1\n").ok());
+  EXPECT_TRUE(channel->wait_until(output_contains("got-1")));
+}
+
+TEST_F(PtyManagerTest, program_that_cannot_start_fails_the_spawn_at_once) {
+  testing::TempDir dir;
+  testing::write_bytes(dir / "not-executable", "#!/bin/sh\n");
+  const struct {
+    std::string shell;
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {"no-such-program-paneloom",
+       {"a b", ""},
+       "posix_spawn `no-such-program-paneloom \"a b\" \"\"` in cwd `Some(\"" + dir.path() +
+           "\")` failed: " + os::os_error_text(ENOENT)},
+      {dir / "not-executable",
+       {},
+       "posix_spawn `" + (dir / "not-executable") + "` in cwd `Some(\"" + dir.path() +
+           "\")` failed: " + os::os_error_text(EACCES)},
+      {"/bin/sh", {"-c", std::string("a\0b", 3)}, "invalid encoding for command line argument \"a\\0b\""},
+  };
+  for (const auto& [shell, args, error] : cases) {
+    SpawnOpts opts;
+    opts.shell = shell;
+    opts.args = args;
+    opts.cwd = dir.path();
+    auto channel = std::make_shared<RecordingChannel>();
+    EXPECT_EQ(manager_.spawn("never", opts, channel).error(), error);
+    EXPECT_EQ(channel.use_count(), 1) << "nothing may keep the channel of a failed spawn";
+  }
+  EXPECT_EQ(write("never", "x").error(), "pane not found");
+}
+
+TEST_F(PtyManagerTest, environment_value_with_a_nul_is_refused) {
+  SpawnOpts opts = sh("true");
+  opts.env = {EnvSet{"X", std::string("a\0b", 3)}};
+  EXPECT_EQ(manager_.spawn("never", opts, std::make_shared<RecordingChannel>()).error(),
+            "invalid encoding for environment variable \"X\"");
+}
+
+// A pane whose program never reads its input is fed more than its console holds; the other pane's
+// commands are answered and take effect while that write is still waiting.
+TEST_F(PtyManagerTest, write_to_a_console_that_reads_nothing_holds_up_only_its_own_pane) {
+  auto stuck = spawn("stuck", sh("stty raw -echo; echo ready; exec sleep 600"));
+  auto other = spawn("other", sh("read x; echo got-$x; read x; stty size"));
+  ASSERT_TRUE(stuck->wait_until(output_contains("ready")));
+
+  auto big = write_async("stuck", std::string(1 << 20, 'x'));
+  auto queued = write_async("stuck", "behind");
+
+  ASSERT_TRUE(write("other", "one\n").ok());
+  ASSERT_TRUE(other->wait_until(output_contains("got-one")));
+  ASSERT_TRUE(manager_.resize("other", 100, 30).ok());
+  ASSERT_TRUE(write("other", "\n").ok());
+  ASSERT_TRUE(other->wait_until(output_contains("30 100\r\n")));
+
+  // `sleep` reads nothing, so these cannot have been accepted.
+  EXPECT_EQ(big.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_EQ(queued.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  // Freeing the session does not wait on the blocked write: both are answered as cancelled.
+  manager_.kill("stuck");
+  ASSERT_EQ(big.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(queued.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(big.get().error(), os::os_error_text(ECANCELED));
+  EXPECT_EQ(queued.get().error(), os::os_error_text(ECANCELED));
+  EXPECT_TRUE(stuck->wait_until(has_exited()));
+}
+
+TEST_F(PtyManagerTest, input_reaches_the_console_whole_and_in_order) {
+  testing::TempDir dir;
+  std::vector<std::string> pieces;
+  std::size_t total = 0;
+  for (int i = 0; i < 40; ++i) {
+    std::string piece = "<" + std::to_string(i) + ":";
+    piece += std::string(static_cast<std::size_t>(i) * 1500, static_cast<char>('a' + i % 26));
+    piece += "é漢>";
+    total += piece.size();
+    pieces.push_back(std::move(piece));
+  }
+  auto channel = spawn("input", sh("stty raw -echo; echo ready; head -c " + std::to_string(total) + " > '" +
+                                   (dir / "received") + "'; echo done"));
+  ASSERT_TRUE(channel->wait_until(output_contains("ready")));
+  std::vector<std::future<Status>> answers;
+  for (const auto& piece : pieces) answers.push_back(write_async("input", piece));
+  for (auto& answer : answers) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(answer.get().ok());
+  }
+  ASSERT_TRUE(channel->wait_until(output_contains("done")));
+  std::string expected;
+  for (const auto& piece : pieces) expected += piece;
+  EXPECT_TRUE(testing::read_bytes(dir / "received") == expected) << "the console received other bytes";
+}
+
+TEST_F(PtyManagerTest, refusing_channel_ends_the_pump_and_both_threads_let_go) {
+  auto channel = std::make_shared<RecordingChannel>();
+  channel->close();
+  ASSERT_TRUE(manager_.spawn("gone", sh("exec yes"), channel).ok());
+  manager_.kill("gone");
+  EXPECT_TRUE(eventually([&] { return channel.use_count() == 1; }));
+  EXPECT_TRUE(channel->messages().empty());
+}
+
+// Bytes a process has written so far, from /proc.
+long written_bytes(long pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long value = -1;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
+}
+
+TEST_F(PtyManagerTest, slow_channel_holds_a_flood_back) {
+  // The first message passes; the second send blocks until the page catches up.
+  auto channel = std::make_shared<testing::GatedChannel>(1);
+  panes_.push_back("flood");
+  ASSERT_TRUE(manager_.spawn("flood", sh("echo $$; exec yes"), channel).ok());
+  ASSERT_TRUE(eventually([&] { return channel->started() >= 2; }));
+  long pid = 0;
+  std::istringstream(read_transcript(channel->messages()).output) >> pid;
+  ASSERT_GT(pid, 0);
+
+  // With the pump waiting on the page, `yes` fills the terminal and stops: nothing is buffered.
+  long held_at = -1;
+  ASSERT_TRUE(eventually(
+      [&] {
+        const long before = written_bytes(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held_at = written_bytes(pid);
+        return before >= 0 && before == held_at;
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ(channel->started(), 2u) << "no send may start while one is blocked";
+
+  channel->open();
+  EXPECT_TRUE(eventually([&] { return written_bytes(pid) > held_at; }))
+      << "the flood goes on once the page catches up";
+  manager_.kill("flood");
+}
+
+}  // namespace
+}  // namespace paneloom::pty

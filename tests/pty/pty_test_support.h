@@ -1,0 +1,138 @@
+#pragma once
+// Helpers for the terminal-session suites: reading what a session sent, processes by id, and a
+// channel that falls behind.
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/output_channel.h"
+#include "pty/spawn_opts.h"
+
+namespace paneloom::testing {
+
+/** What a session's messages add up to. */
+struct Transcript {
+  std::string output;                    // the data messages' bytes, joined in order
+  std::vector<std::size_t> chunk_sizes;  // bytes per data message
+  int exit_messages = 0;
+  nlohmann::json exit_code;  // the last exit message's code
+};
+
+inline Transcript read_transcript(const std::vector<std::string>& messages) {
+  Transcript transcript;
+  for (const auto& text : messages) {
+    const auto message = nlohmann::json::parse(text);
+    if (message.at("type") == "data") {
+      const auto& bytes = message.at("bytes");
+      transcript.chunk_sizes.push_back(bytes.size());
+      for (const auto& byte : bytes) transcript.output += static_cast<char>(byte.get<int>());
+    } else {
+      ++transcript.exit_messages;
+      transcript.exit_code = message.at("code");
+    }
+  }
+  return transcript;
+}
+
+inline std::function<bool(const std::vector<std::string>&)> has_exited() {
+  return [](const std::vector<std::string>& messages) { return read_transcript(messages).exit_messages > 0; };
+}
+
+inline std::function<bool(const std::vector<std::string>&)> output_contains(std::string text) {
+  return [text = std::move(text)](const std::vector<std::string>& messages) {
+    return read_transcript(messages).output.find(text) != std::string::npos;
+  };
+}
+
+/** `/bin/sh -c script` at the default size. */
+inline pty::SpawnOpts sh(std::string script) {
+  pty::SpawnOpts opts;
+  opts.shell = "/bin/sh";
+  opts.args = {"-c", std::move(script)};
+  return opts;
+}
+
+/** Waits (polling, generously) until `done` holds; false when it never did. */
+inline bool eventually(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+/** Running or sleeping: a process that is gone or a zombie does not count. */
+inline bool process_alive(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+/** Whether /proc still lists the process, a zombie included. */
+inline bool process_listed(long pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+/**
+ * A channel whose sends block once `open_sends` messages went through, until `open()`: a page that
+ * has fallen behind.
+ */
+class GatedChannel : public window::OutputChannel {
+ public:
+  explicit GatedChannel(std::size_t open_sends) : open_sends_(open_sends) {}
+
+  bool send(std::string message) override {
+    std::unique_lock lock(mutex_);
+    ++started_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_ || messages_.size() < open_sends_; });
+    messages_.push_back(std::move(message));
+    changed_.notify_all();
+    return true;
+  }
+
+  std::uint64_t id() const override { return 7; }
+
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+  /** Sends begun, the one still blocked included. */
+  std::size_t started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
+
+  std::vector<std::string> messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+
+  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return done(messages_); });
+  }
+
+ private:
+  const std::size_t open_sends_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> messages_;
+  std::size_t started_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace paneloom::testing

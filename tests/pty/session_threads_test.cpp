@@ -1,0 +1,142 @@
+#include "pty/session_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+
+#include "pty_test_support.h"
+#include "support/recording_channel.h"
+
+namespace paneloom::pty {
+namespace {
+
+using testing::read_transcript;
+using testing::RecordingChannel;
+
+// Hands out scripted reads; records how often it was read and whether it was released.
+class ScriptedReader : public platform::pty::OutputReader {
+ public:
+  ScriptedReader(std::deque<Result<std::string>> reads, std::shared_ptr<std::atomic<int>> reads_done,
+                 std::shared_ptr<std::atomic<bool>> released)
+      : reads_(std::move(reads)), reads_done_(std::move(reads_done)), released_(std::move(released)) {}
+  ~ScriptedReader() override { *released_ = true; }
+
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    ++*reads_done_;
+    if (reads_.empty()) return std::size_t{0};
+    auto next = std::move(reads_.front());
+    reads_.pop_front();
+    if (!next) return std::move(next).take_error();
+    const std::string& bytes = next.value();
+    const std::size_t n = std::min(bytes.size(), buffer.size());
+    std::memcpy(buffer.data(), bytes.data(), n);
+    return n;
+  }
+
+ private:
+  std::deque<Result<std::string>> reads_;
+  std::shared_ptr<std::atomic<int>> reads_done_;
+  std::shared_ptr<std::atomic<bool>> released_;
+};
+
+class FixedProcess : public platform::pty::ShellProcess {
+ public:
+  explicit FixedProcess(Result<std::uint32_t> code) : code_(std::move(code)) {}
+  Result<std::uint32_t> wait() override { return code_; }
+  std::unique_ptr<platform::pty::ShellKiller> clone_killer() override { return nullptr; }
+  std::optional<std::uint32_t> process_id() const override { return std::nullopt; }
+
+ private:
+  Result<std::uint32_t> code_;
+};
+
+struct Pump {
+  std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+
+  std::unique_ptr<platform::pty::OutputReader> reader(std::deque<Result<std::string>> script) {
+    return std::make_unique<ScriptedReader>(std::move(script), reads, released);
+  }
+};
+
+TEST(PumpOutput, sends_one_message_per_read_until_the_output_ends) {
+  Pump pump;
+  auto channel = std::make_shared<RecordingChannel>();
+  pump_output(
+      pump.reader({std::string("ab"), std::string(1, '\0'), std::string(8192, 'z'), std::string("\xff")}),
+      channel);
+  const auto transcript = read_transcript(channel->messages());
+  EXPECT_EQ(transcript.chunk_sizes, (std::vector<std::size_t>{2, 1, 8192, 1}));
+  EXPECT_EQ(transcript.output, "ab" + std::string(1, '\0') + std::string(8192, 'z') + "\xff");
+  EXPECT_EQ(transcript.exit_messages, 0);
+  EXPECT_EQ(pump.reads->load(), 5);  // the fifth read reports the end
+  EXPECT_TRUE(pump.released->load());
+  EXPECT_EQ(channel.use_count(), 1);
+}
+
+TEST(PumpOutput, read_error_ends_it_without_a_message) {
+  Pump pump;
+  auto channel = std::make_shared<RecordingChannel>();
+  pump_output(pump.reader({std::string("a"), Err{"Input/output error (os error 5)"}, std::string("never")}),
+              channel);
+  EXPECT_EQ(read_transcript(channel->messages()).output, "a");
+  EXPECT_EQ(channel->messages().size(), 1u);
+  EXPECT_EQ(pump.reads->load(), 2);
+}
+
+TEST(PumpOutput, refused_send_stops_the_reading) {
+  Pump pump;
+  auto channel = std::make_shared<RecordingChannel>();
+  channel->close();
+  pump_output(pump.reader({std::string("a"), std::string("b"), std::string("c")}), channel);
+  EXPECT_EQ(pump.reads->load(), 1);
+  EXPECT_TRUE(pump.released->load());
+  EXPECT_EQ(channel.use_count(), 1);
+}
+
+TEST(WatchExit, sends_exactly_one_exit_message_with_the_signed_code) {
+  const struct {
+    Result<std::uint32_t> waited;
+    nlohmann::json code;
+  } cases[] = {
+      {0u, 0},
+      {3u, 3},
+      {0xFFFFFFFFu, -1},
+      {0xC000013Au, -1073741510},
+      {Err{"No child processes (os error 10)"}, nullptr},
+  };
+  for (const auto& [waited, code] : cases) {
+    auto channel = std::make_shared<RecordingChannel>();
+    watch_exit(std::make_unique<FixedProcess>(waited), channel);
+    const auto transcript = read_transcript(channel->messages());
+    EXPECT_EQ(transcript.exit_messages, 1);
+    EXPECT_EQ(transcript.exit_code, code);
+    EXPECT_EQ(channel.use_count(), 1);
+  }
+}
+
+TEST(WatchExit, refused_send_is_ignored) {
+  auto channel = std::make_shared<RecordingChannel>();
+  channel->close();
+  watch_exit(std::make_unique<FixedProcess>(0u), channel);
+  EXPECT_TRUE(channel->messages().empty());
+  EXPECT_EQ(channel.use_count(), 1);
+}
+
+TEST(SessionThreads, run_detached_and_let_go_of_the_channel) {
+  Pump pump;
+  auto channel = std::make_shared<RecordingChannel>();
+  ASSERT_TRUE(
+      start_session_threads(pump.reader({std::string("hi")}), std::make_unique<FixedProcess>(7u), channel)
+          .ok());
+  EXPECT_TRUE(channel->wait_until([](const auto& messages) { return messages.size() == 2; }));
+  EXPECT_TRUE(testing::eventually([&] { return channel.use_count() == 1; }));
+  const auto transcript = read_transcript(channel->messages());
+  EXPECT_EQ(transcript.output, "hi");
+  EXPECT_EQ(transcript.exit_code, 7);
+}
+
+}  // namespace
+}  // namespace paneloom::pty

@@ -1,0 +1,110 @@
+#include "pty/session_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/os/os_error.h"
+#include "pty_test_support.h"
+
+namespace paneloom::pty {
+namespace {
+
+// Takes bytes until a write holding "block" arrives; that one waits until it is cancelled.
+class FakeInput : public platform::pty::InputWriter {
+ public:
+  struct Record {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string accepted;
+    bool blocked = false;
+    bool cancelled = false;
+  };
+
+  explicit FakeInput(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+
+  Status write_all(std::string_view bytes) override {
+    std::unique_lock lock(record_->mutex);
+    if (bytes.find("block") != std::string_view::npos) {
+      record_->blocked = true;
+      record_->changed.notify_all();
+      record_->changed.wait(lock, [&] { return record_->cancelled; });
+    }
+    if (record_->cancelled) return Err{os::os_error_text(ECANCELED)};
+    record_->accepted += bytes;
+    return ok_status();
+  }
+
+  void cancel() override {
+    std::lock_guard lock(record_->mutex);
+    record_->cancelled = true;
+    record_->changed.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Record> record_;
+};
+
+// The answers in the order they came.
+struct Answers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<int, std::string>> list;  // write number, "" for success
+
+  SessionWriter::Done for_write(int number) {
+    return [this, number](Status status) {
+      std::lock_guard lock(mutex);
+      list.emplace_back(number, status.ok() ? "" : status.error());
+      changed.notify_all();
+    };
+  }
+
+  bool wait_for(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return list.size() >= count; });
+  }
+};
+
+TEST(SessionWriter, writes_in_call_order_and_answers_each_once) {
+  auto record = std::make_shared<FakeInput::Record>();
+  Answers answers;
+  {
+    auto writer = SessionWriter::start(std::make_unique<FakeInput>(record));
+    ASSERT_TRUE(writer.ok()) << writer.error();
+    for (int i = 0; i < 50; ++i) writer.value().write(std::to_string(i) + ",", answers.for_write(i));
+    writer.value().write("", answers.for_write(50));
+    ASSERT_TRUE(answers.wait_for(51));
+  }
+  std::string expected;
+  for (int i = 0; i < 50; ++i) expected += std::to_string(i) + ",";
+  std::lock_guard lock(record->mutex);
+  EXPECT_EQ(record->accepted, expected);
+  std::lock_guard answers_lock(answers.mutex);
+  ASSERT_EQ(answers.list.size(), 51u);
+  for (int i = 0; i <= 50; ++i) EXPECT_EQ(answers.list[i], (std::pair<int, std::string>{i, ""}));
+}
+
+TEST(SessionWriter, freeing_cancels_a_blocked_write_and_answers_the_queued_ones) {
+  auto record = std::make_shared<FakeInput::Record>();
+  Answers answers;
+  {
+    auto writer = SessionWriter::start(std::make_unique<FakeInput>(record));
+    ASSERT_TRUE(writer.ok()) << writer.error();
+    writer.value().write("first,", answers.for_write(1));
+    writer.value().write("block", answers.for_write(2));
+    writer.value().write("after", answers.for_write(3));
+    std::unique_lock lock(record->mutex);
+    ASSERT_TRUE(record->changed.wait_for(lock, std::chrono::seconds(10), [&] { return record->blocked; }));
+  }
+  ASSERT_TRUE(answers.wait_for(3));
+  const std::string cancelled = os::os_error_text(ECANCELED);
+  std::lock_guard lock(answers.mutex);
+  EXPECT_EQ(answers.list,
+            (std::vector<std::pair<int, std::string>>{{1, ""}, {2, cancelled}, {3, cancelled}}));
+  std::lock_guard record_lock(record->mutex);
+  EXPECT_EQ(record->accepted, "first,");
+}
+
+}  // namespace
+}  // namespace paneloom::pty
