@@ -124,11 +124,6 @@ class HarnessProcess {
 json ok(json value) { return {{"ok", std::move(value)}}; }
 json err(const std::string& text) { return {{"err", text}}; }
 
-bool is_exit_on(const json& line, int channel) {
-  return line.contains("channel") && line["channel"] == channel &&
-         json::parse(line["message"].get<std::string>())["type"] == "exit";
-}
-
 TEST(DispatchHarness, answers_each_request_and_exits_0_at_end_of_input) {
   HarnessProcess harness;
   harness.send({{"cmd", "kill_pty"}, {"args", {{"paneId", "nobody"}}}});
@@ -161,6 +156,8 @@ TEST(DispatchHarness, answers_each_request_and_exits_0_at_end_of_input) {
   EXPECT_EQ(harness.wait_exit(), 0);
 }
 
+// The session's threads print while the answer is on its way, and its exit message may come
+// before its last output: the three are awaited in any order.
 TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
   HarnessProcess harness;
   harness.send({{"cmd", "spawn_pty"},
@@ -168,22 +165,26 @@ TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
                  {{"paneId", "p1"},
                   {"opts", {{"shell", "/bin/sh"}, {"args", {"-c", "echo hi"}}}},
                   {"onOutput", "__PANELOOM_CHANNEL__:3"}}}});
-  const auto lines = harness.until([](const json& line) { return is_exit_on(line, 3); });
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), ok(nullptr));  // answered before the shell could print
+  std::vector<json> answers;
   std::string output;
-  for (const auto& line : lines) {
-    if (!line.contains("channel")) continue;
-    EXPECT_EQ(line["channel"], 3);
-    const json message = json::parse(line["message"].get<std::string>());
-    if (message["type"] == "data")
-      for (int byte : message["bytes"]) output += static_cast<char>(byte);
-  }
-  ASSERT_TRUE(is_exit_on(lines.back(), 3)) << "no exit message";
-  EXPECT_EQ(json::parse(lines.back()["message"].get<std::string>())["code"], 0);
-  EXPECT_NE(output.find("hi"), std::string::npos) << output;
+  std::optional<json> exit_code;
+  harness.until([&](const json& line) {
+    if (!line.contains("channel")) {
+      answers.push_back(line);
+    } else {
+      EXPECT_EQ(line["channel"], 3);
+      const json message = json::parse(line["message"].get<std::string>());
+      if (message["type"] == "data")
+        for (int byte : message["bytes"]) output += static_cast<char>(byte);
+      if (message["type"] == "exit") exit_code = message["code"];
+    }
+    return !answers.empty() && exit_code && output.find("hi\r\n") != std::string::npos;
+  });
+  EXPECT_EQ(answers, std::vector<json>{ok(nullptr)});
+  EXPECT_EQ(exit_code, json(0));
+  EXPECT_EQ(output, "hi\r\n");
   harness.close_input();
-  EXPECT_FALSE(harness.next(5s).has_value());
+  while (auto line = harness.next()) ADD_FAILURE() << "unexpected line " << *line;
   EXPECT_EQ(harness.wait_exit(), 0);
 }
 

@@ -28,12 +28,12 @@ Result<std::uint16_t> Arguments::u16(std::string_view key) const {
   auto found = lookup(key);
   if (!found) return std::move(found).take_error();
   const nlohmann::json& value = *found.value();
-  // A value built in code may hold a non-negative number as signed; parsed text never does.
-  const bool negative =
-      value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
   if (!value.is_number_integer()) return invalid_args(key, decode::invalid_type(value, "u16"));
-  if (negative || value.get<std::uint64_t>() > 0xFFFF)
-    return invalid_args(key, decode::invalid_value(value, "u16"));
+  // Parsed text holds every non-negative integer as unsigned; a value built in code may hold it signed.
+  const bool in_range = value.is_number_unsigned()
+                            ? value.get<std::uint64_t>() <= 0xFFFF
+                            : value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 0xFFFF;
+  if (!in_range) return invalid_args(key, decode::invalid_value(value, "u16"));
   return static_cast<std::uint16_t>(value.get<std::uint64_t>());
 }
 

@@ -107,15 +107,11 @@ void write_pty(const Arguments& args, Reply& reply) {
       manager, text("paneId"), text("data"));
 }
 
-Status resize_pty(pty::PtyManager& sessions, std::string pane_id, std::uint16_t cols, std::uint16_t rows) {
-  return sessions.resize(pane_id, cols, rows);
-}
-
-void resize_pty_row(const Arguments& args, Reply& reply) {
+void resize_pty(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, ManagerPtr sessions, std::string pane_id, std::uint16_t cols, std::uint16_t rows) {
-        answer(answer_to, resize_pty(*sessions, std::move(pane_id), cols, rows));
+        answer(answer_to, sessions->resize(pane_id, cols, rows));
       },
       manager, text("paneId"), u16("cols"), u16("rows"));
 }
@@ -131,13 +127,13 @@ void open_external(const Arguments& args, Reply& reply) {
       text("url"));
 }
 
-void load_profiles_wrapper(const Arguments& args, Reply& reply) {
+void load_profiles(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, AppPtr handle) { answer(answer_to, commands::load_profiles(*handle)); }, app);
 }
 
-void save_profiles_wrapper(const Arguments& args, Reply& reply) {
+void save_profiles(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, AppPtr handle, std::string contents) {
@@ -183,12 +179,12 @@ Row find_row(std::string_view name) {
     case 9:
       return match(name, {{"spawn_pty", spawn_pty}, {"write_pty", write_pty}});
     case 10:
-      return match(name, {{"resize_pty", resize_pty_row}});
+      return match(name, {{"resize_pty", resize_pty}});
     case 13:
       return match(name, {{"detect_shells", detect_shells},
                           {"open_external", open_external},
-                          {"load_profiles", load_profiles_wrapper},
-                          {"save_profiles", save_profiles_wrapper}});
+                          {"load_profiles", load_profiles},
+                          {"save_profiles", save_profiles}});
     case 14:
       return match(name, {{"load_workspace", load_workspace}, {"save_workspace", save_workspace}});
     default:
