@@ -1,19 +1,23 @@
-// The page side of our window shell's bridge. The shell injects `window.webkit.messageHandlers.paneloom`
-// (requests with a reply) and calls `window.__paneloomDeliver` / `window.__paneloomEvent` to push data.
+// The page side of our window shell's bridge. Calls go to the shell through
+// `window.webkit.messageHandlers.paneloom` (JSON text out, JSON text back); the shell pushes channel
+// batches through `window.__paneloomDeliver` and events through `window.__paneloomEvent`.
 
 interface ReplyingHandler {
   postMessage(text: string): Promise<unknown>;
 }
 
+/** One delivery from the shell: per channel id, its messages in order, each as JSON text. */
+export type DeliveryBatch = Record<string, string[]>;
+
 interface BridgeWindow {
   webkit?: { messageHandlers?: { paneloom?: ReplyingHandler } };
-  __paneloomDeliver?: (batch: Record<string, unknown[]>) => void;
+  __paneloomDeliver?: (batch: DeliveryBatch) => void;
   __paneloomEvent?: (name: string, payload: unknown) => void;
 }
 
 const bridgeWindow = window as unknown as BridgeWindow;
 
-/** Sends one request to the shell; resolves with its JSON answer, rejects with its error text. */
+/** Sends one call to the shell; resolves with its JSON answer, rejects with its error text. */
 export async function request<T>(cmd: string, args: unknown): Promise<T> {
   const handler = bridgeWindow.webkit?.messageHandlers?.paneloom;
   if (!handler) throw "the window shell is not available";
@@ -26,29 +30,106 @@ export async function request<T>(cmd: string, args: unknown): Promise<T> {
   return (typeof answer === "string" ? JSON.parse(answer) : answer) as T;
 }
 
-type Deliver = (messages: unknown[]) => void;
+function warn(what: string, error: unknown): void {
+  console.warn(`[Paneloom] ${what}`, error);
+}
+
+type Deliver = (message: unknown) => void;
 const channelHandlers = new Map<number, Deliver>();
-const eventHandlers = new Map<string, Set<(payload: unknown) => void>>();
-
-bridgeWindow.__paneloomDeliver = (batch) => {
-  for (const [id, messages] of Object.entries(batch)) channelHandlers.get(Number(id))?.(messages);
-};
-
-bridgeWindow.__paneloomEvent = (name, payload) => {
-  for (const handler of eventHandlers.get(name) ?? []) handler(payload);
-};
+const closedChannels = new Set<number>();
 
 export function registerChannel(id: number, deliver: Deliver): void {
   channelHandlers.set(id, deliver);
 }
 
-export function unregisterChannel(id: number): void {
+/** Stops delivery and tells the shell, whose next send on the channel then fails. */
+export function closeChannel(id: number): void {
   channelHandlers.delete(id);
+  if (closedChannels.has(id)) return;
+  closedChannels.add(id);
+  pendingAcks.delete(id);
+  request("channel.close", { id }).catch((error) => warn("channel.close failed", error));
 }
 
-export function listenEvent(name: string, handler: (payload: unknown) => void): () => void {
+// Acknowledgements are gathered and sent once per microtask, so a batch of many messages costs one
+// call; the shell frees the channel's window by as many messages as the count says.
+const pendingAcks = new Map<number, number>();
+let ackFlushQueued = false;
+
+export function acknowledge(id: number): void {
+  if (closedChannels.has(id)) return;
+  pendingAcks.set(id, (pendingAcks.get(id) ?? 0) + 1);
+  if (ackFlushQueued) return;
+  ackFlushQueued = true;
+  queueMicrotask(flushAcks);
+}
+
+function flushAcks(): void {
+  ackFlushQueued = false;
+  if (pendingAcks.size === 0) return;
+  const acks = Object.fromEntries(pendingAcks);
+  pendingAcks.clear();
+  request("channel.ack", { acks }).catch((error) => warn("channel.ack failed", error));
+}
+
+bridgeWindow.__paneloomDeliver = (batch) => {
+  for (const [key, texts] of Object.entries(batch)) {
+    const id = Number(key);
+    const deliver = channelHandlers.get(id);
+    if (!deliver) {
+      // Nobody listens here (never created, or closed): let the shell stop sending.
+      closeChannel(id);
+      continue;
+    }
+    for (const text of texts) {
+      let message: unknown;
+      try {
+        message = JSON.parse(text);
+      } catch (error) {
+        warn(`unreadable message on channel ${id}`, error);
+        acknowledge(id);
+        continue;
+      }
+      deliver(message);
+    }
+  }
+};
+
+const eventHandlers = new Map<string, Set<(payload: unknown) => void>>();
+
+bridgeWindow.__paneloomEvent = (name, payload) => {
+  for (const handler of eventHandlers.get(name) ?? []) {
+    try {
+      handler(payload);
+    } catch (error) {
+      warn(`${name} handler failed`, error);
+    }
+  }
+};
+
+/** Subscribes to a shell event; the shell is asked to send it while anyone listens. */
+export async function listenEvent(
+  name: string,
+  handler: (payload: unknown) => void,
+): Promise<() => void> {
   let handlers = eventHandlers.get(name);
   if (!handlers) eventHandlers.set(name, (handlers = new Set()));
-  handlers.add(handler);
-  return () => handlers.delete(handler);
+  const first = handlers.size === 0;
+  const subscription = (payload: unknown) => handler(payload);
+  handlers.add(subscription);
+  if (first) {
+    try {
+      await request("event.listen", { event: name });
+    } catch (error) {
+      handlers.delete(subscription);
+      throw error;
+    }
+  }
+  let subscribed = true;
+  return () => {
+    if (!subscribed) return;
+    subscribed = false;
+    handlers.delete(subscription);
+    if (handlers.size === 0) request("event.unlisten", { event: name }).catch(() => {});
+  };
 }

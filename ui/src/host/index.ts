@@ -1,11 +1,12 @@
 // The interface's one way to the window shell: host commands, output channels and window operations.
 // Nothing else in the interface touches the shell; tests replace this module with a fake.
-import { listenEvent, registerChannel, request, unregisterChannel } from "./bridge";
+import { acknowledge, closeChannel, listenEvent, registerChannel, request } from "./bridge";
+import { installDragRegion } from "./dragRegion";
 
 export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
 
 /** Marks an element whose bare surface moves the window (double press: maximise or restore). */
-export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
+export { DRAG_REGION_ATTRIBUTE } from "./dragRegion";
 
 /** Calls a host command; rejects with the host's error text. */
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
@@ -15,33 +16,33 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
 let nextChannelId = 1;
 
 /**
- * An ordered host-to-page channel. The host counts bytes in flight per channel; the page acknowledges
- * each message once its handler is done with it (after the promise it returns settles), so a slow
- * consumer slows the producer instead of queueing without bound.
+ * An ordered host-to-page channel. The host bounds the bytes in flight per channel; the page
+ * acknowledges each message once its handler is done with it (after the promise it returns settles),
+ * so a slow consumer slows the producer instead of queueing without bound.
  */
 export class Channel<T> {
   readonly id = nextChannelId++;
   onmessage: (message: T) => void | Promise<void> = () => {};
   private closed = false;
-  private chain: Promise<void> = Promise.resolve();
 
   constructor() {
-    registerChannel(this.id, (messages) => {
-      for (const message of messages) this.receive(message as T);
-    });
+    registerChannel(this.id, (message) => this.receive(message as T));
   }
 
   private receive(message: T): void {
     if (this.closed) return;
-    const handled = this.onmessage(message);
-    if (handled instanceof Promise) {
-      this.chain = this.chain.then(() => handled.then(ack, ack));
-    } else {
-      this.chain = this.chain.then(ack);
-    }
     const id = this.id;
-    function ack(): void {
-      request("channel.ack", { id, count: 1 }).catch(() => {});
+    let handled: void | Promise<void> = undefined;
+    try {
+      handled = this.onmessage(message);
+    } catch (error) {
+      console.warn("[Paneloom] channel handler failed", error);
+    }
+    if (handled instanceof Promise) {
+      const done = () => acknowledge(id);
+      handled.then(done, done);
+    } else {
+      acknowledge(id);
     }
   }
 
@@ -49,8 +50,7 @@ export class Channel<T> {
   close(): void {
     if (this.closed) return;
     this.closed = true;
-    unregisterChannel(this.id);
-    request("channel.close", { id: this.id }).catch(() => {});
+    closeChannel(this.id);
   }
 
   toJSON(): string {
@@ -74,10 +74,12 @@ const mainWindow: AppWindow = {
   toggleMaximize: () => request<void>("window.toggle_maximize", {}),
   close: () => request<void>("window.close", {}),
   startDragging: () => request<void>("window.start_dragging", {}),
-  onResized: async (handler) => listenEvent("window.resized", () => handler()),
+  onResized: (handler) => listenEvent("window.resized", () => handler()),
 };
 
 /** The window the page runs in (window "main"). */
 export function getCurrentWindow(): AppWindow {
   return mainWindow;
 }
+
+installDragRegion(document);
