@@ -1,5 +1,6 @@
 // The interface's share of a shell's output flood: a data message becomes one byte array, is parsed by
-// the emulator, and is acknowledged once parsed. Run with `npx vitest bench src/terminal/outputPath.bench.ts`.
+// the emulator, and is acknowledged once parsed. Run in ui/ with
+// `npx vitest bench --run src/terminal/outputPath.bench.ts`.
 import { bench, describe, vi } from "vitest";
 import { fakeHost, type FakeChannel } from "../test/fakeHost";
 import type { PtyEvent } from "./ptyEvent";
@@ -32,10 +33,10 @@ function channel(): FakeChannel<PtyEvent> {
 /** The host delivers messages in batches: all of a batch are handed over before any is acknowledged. */
 const BATCH = 32;
 
-function pushBatch(target: FakeChannel<PtyEvent>, bytes: number[]): Promise<unknown> {
+async function pushBatch(target: FakeChannel<PtyEvent>, bytes: number[]): Promise<void> {
   const pushes: Promise<void>[] = [];
   for (let i = 0; i < BATCH; i++) pushes.push(target.push({ type: "data", bytes }));
-  return Promise.all(pushes);
+  await Promise.all(pushes);
 }
 
 describe(`a batch of ${BATCH} data messages of ${CHUNK / 1024} KiB (${(BATCH * CHUNK) / 1024} KiB), written and acknowledged`, () => {
