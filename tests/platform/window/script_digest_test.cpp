@@ -1,0 +1,17 @@
+#include "platform/window/script_digest.h"
+
+#include <gtest/gtest.h>
+
+namespace paneloom::window {
+namespace {
+
+TEST(ScriptDigest, is_the_quoted_base64_sha256_source) {
+  // Known SHA-256 vectors, in the content-security source form.
+  EXPECT_EQ(script_digest("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+  EXPECT_EQ(script_digest(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
+  EXPECT_EQ(script_digest(std::string("a\0b", 3)).size(), 53u);
+  EXPECT_NE(script_digest(std::string("a\0b", 3)), script_digest("a"));
+}
+
+}  // namespace
+}  // namespace paneloom::window
