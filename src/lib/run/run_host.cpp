@@ -16,7 +16,7 @@ namespace paneloom {
 
 namespace {
 
-constexpr const char* kContextThreadName = "paneloom-context";
+constexpr const char* kContextThreadName = "app-context";
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
