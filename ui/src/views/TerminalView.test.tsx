@@ -91,7 +91,7 @@ describe("attach", () => {
     expect(fakeHost.calls("spawn_pty")).toHaveLength(1);
   });
 
-  it("a_fit_that_throws_sends_no_size", () => {
+  it("a_fit_that_throws_sends_no_size", async () => {
     const { container, rerender } = render(
       <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
     );
@@ -101,7 +101,9 @@ describe("attach", () => {
     fakeHost.reset();
     FakeResizeObserver.notify(hostOf(container));
     rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    await frame();
     expect(resizes()).toEqual([]);
+    expect(getSession(PANE)!.el.contains(document.activeElement)).toBe(false);
   });
 
   it("a_view_that_goes_away_keeps_the_session_and_the_next_view_takes_its_element", async () => {
