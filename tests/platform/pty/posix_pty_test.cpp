@@ -1,0 +1,230 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "platform/os/os_error.h"
+#include "platform/pty/pseudo_terminal.h"
+#include "pty/pty_test_support.h"
+
+namespace paneloom::platform::pty {
+namespace {
+
+struct Started {
+  std::unique_ptr<Console> console;
+  std::unique_ptr<OutputReader> reader;
+  std::unique_ptr<ShellProcess> process;
+};
+
+Started start(const std::vector<std::string>& argv, ConsoleSize size = {}) {
+  Started started;
+  auto pair = open_console(size);
+  EXPECT_TRUE(pair.ok()) << pair.error();
+  if (!pair) return started;
+  Command command(argv.front());
+  for (std::size_t i = 1; i < argv.size(); ++i) command.arg(argv[i]);
+  auto reader = pair.value().console->clone_reader();
+  EXPECT_TRUE(reader.ok());
+  auto process = pair.value().shell_side->spawn(command);
+  EXPECT_TRUE(process.ok()) << process.error();
+  if (!reader || !process) return started;
+  started.console = std::move(pair.value().console);
+  started.reader = std::move(reader).value();
+  started.process = std::move(process).value();
+  return started;
+}
+
+/** Reads until `done` holds for what was read, or the output ends. */
+std::string read_until(OutputReader& reader, const std::function<bool(const std::string&)>& done) {
+  std::string output;
+  std::uint8_t buffer[4096];
+  while (!done(output)) {
+    auto n = reader.read(buffer);
+    if (!n || n.value() == 0) break;
+    output.append(reinterpret_cast<const char*>(buffer), n.value());
+  }
+  return output;
+}
+
+std::string read_to_end(OutputReader& reader) {
+  return read_until(reader, [](const std::string&) { return false; });
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Fields of /proc/<pid>/stat after the command name: state, ppid, pgrp, session, tty_nr, tpgid.
+std::vector<long> stat_fields(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string state;
+  rest >> state;
+  std::vector<long> fields;
+  long value;
+  for (int i = 0; i < 5 && rest >> value; ++i) fields.push_back(value);
+  return fields;
+}
+
+// The signals in a /proc signal-set line that a program may use: glibc keeps 32 and 33 for itself.
+std::uint64_t usable_signals(const std::string& hex_set) {
+  std::uint64_t set = std::stoull(hex_set, nullptr, 16);
+  for (int reserved = 32; reserved < SIGRTMIN; ++reserved) set &= ~(std::uint64_t{1} << (reserved - 1));
+  return set;
+}
+
+std::string status_line(long pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+TEST(PosixPty, shell_leads_a_new_session_with_the_terminal_as_controlling_terminal) {
+  auto shell =
+      start({"/bin/sh", "-c", "[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo ttys; echo $$; exec sleep 600"});
+  ASSERT_TRUE(shell.process);
+  const std::string output = read_until(*shell.reader, [](const std::string& out) {
+    return contains(out, "\n") && out.find('\n') != out.rfind('\n');
+  });
+  EXPECT_TRUE(contains(output, "ttys\r\n")) << output;
+  const long pid = static_cast<long>(*shell.process->process_id());
+  const auto fields = stat_fields(pid);
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[1], pid) << "process group";
+  EXPECT_EQ(fields[2], pid) << "session";
+  EXPECT_NE(fields[3], 0) << "controlling terminal";
+  EXPECT_EQ(fields[4], pid) << "foreground group of the terminal";
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+  EXPECT_EQ(shell.process->wait().value(), 1u);
+}
+
+TEST(PosixPty, shell_gets_default_signals_and_no_stray_descriptors) {
+  // The host ignores, blocks and opens things its shells must not inherit.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ::sigaction(SIGINT, &ignore, &previous);
+  sigset_t blocked;
+  sigset_t old_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+  const int stray = ::dup(1);  // without close-on-exec
+
+  auto shell = start({"/bin/sh", "-c", "ls /proc/$$/fd; echo listed; exec sleep 600"});
+
+  ::close(stray);
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ::sigaction(SIGINT, &previous, nullptr);
+  ASSERT_TRUE(shell.process);
+  const std::string output =
+      read_until(*shell.reader, [](const std::string& out) { return contains(out, "listed"); });
+  std::istringstream listed(output);
+  std::vector<std::string> fds;
+  for (std::string fd; listed >> fd && fd != "listed";) fds.push_back(fd);
+  EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"})) << output;
+
+  const long pid = static_cast<long>(*shell.process->process_id());
+  ASSERT_TRUE(testing::eventually([&] { return contains(status_line(pid, "Name"), "sleep"); }));
+  EXPECT_EQ(usable_signals(status_line(pid, "SigIgn")), 0u) << status_line(pid, "SigIgn");
+  EXPECT_EQ(usable_signals(status_line(pid, "SigBlk")), 0u) << status_line(pid, "SigBlk");
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+  EXPECT_EQ(shell.process->wait().value(), 1u);
+}
+
+TEST(PosixPty, writer_is_taken_once) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  EXPECT_TRUE(pair.value().console->take_writer().ok());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(pair.value().console->take_writer().error(), "writer already taken");
+}
+
+TEST(PosixPty, resize_refuses_a_zero_and_keeps_the_size) {
+  auto pair = open_console({30, 100});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Console& console = *pair.value().console;
+  EXPECT_EQ(console.size().cols, 100);
+  const std::string invalid = os::os_error_text(EINVAL);
+  EXPECT_EQ(console.resize({0, 10}).error(), "failed to resize console to 10x0: " + invalid);
+  EXPECT_EQ(console.resize({10, 0}).error(), "failed to resize console to 0x10: " + invalid);
+  EXPECT_EQ(console.size().rows, 30);
+  EXPECT_EQ(console.size().cols, 100);
+  ASSERT_TRUE(console.resize({40, 120}).ok());
+  EXPECT_EQ(console.size().rows, 40);
+  EXPECT_EQ(console.size().cols, 120);
+}
+
+TEST(PosixPty, output_ends_once_the_shell_and_its_children_are_gone) {
+  auto shell = start({"/bin/sh", "-c", "printf 'one\\ntwo'"});
+  ASSERT_TRUE(shell.process);
+  EXPECT_EQ(read_to_end(*shell.reader), "one\r\ntwo");
+  EXPECT_EQ(shell.process->wait().value(), 0u);
+}
+
+TEST(PosixPty, output_ends_after_the_console_is_released_even_while_the_terminal_stays_open) {
+  // sleep ignores the hangup and keeps the terminal open for ten minutes.
+  auto shell = start({"/bin/sh", "-c", "trap '' HUP; echo held; exec sleep 600"});
+  ASSERT_TRUE(shell.process);
+  auto killer = shell.process->clone_killer();
+  EXPECT_EQ(read_until(*shell.reader, [](const std::string& out) { return contains(out, "held\r\n"); }),
+            "held\r\n");
+
+  shell.console.reset();
+  auto rest = std::async(std::launch::async, [&] { return read_to_end(*shell.reader); });
+  const bool ended = rest.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  (void)killer->kill();  // lets a reader that did not end go
+  EXPECT_TRUE(ended) << "the reader went on waiting for a released console";
+  EXPECT_EQ(rest.get(), "");
+  EXPECT_EQ(shell.process->wait().value(), 1u);
+}
+
+TEST(PosixPty, killer_ends_the_shell_with_code_1_and_only_while_it_is_not_reaped) {
+  auto shell = start({"/bin/sh", "-c", "exit 4"});
+  ASSERT_TRUE(shell.process);
+  auto killer = shell.process->clone_killer();
+  EXPECT_EQ(shell.process->wait().value(), 4u);
+  // Its id may belong to another process by now: nothing is signalled.
+  EXPECT_EQ(killer->kill().error(), os::os_error_text(ESRCH));
+}
+
+TEST(PosixPty, process_released_unwaited_is_ended_and_reaped) {
+  auto shell = start({"sleep", "600"});
+  ASSERT_TRUE(shell.process);
+  const long pid = static_cast<long>(*shell.process->process_id());
+  ASSERT_TRUE(testing::process_listed(pid));
+  shell.process.reset();
+  EXPECT_FALSE(testing::process_listed(pid));
+}
+
+TEST(PosixPty, writer_waits_for_room_and_is_cancelled_promptly) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Command command("/bin/sh");
+  command.arg("-c");
+  command.arg("stty raw -echo; echo ready; exec sleep 600");
+  auto reader = pair.value().console->clone_reader();
+  auto writer = pair.value().console->take_writer();
+  auto process = pair.value().shell_side->spawn(command);
+  ASSERT_TRUE(reader.ok() && writer.ok() && process.ok());
+  read_until(*reader.value(), [](const std::string& out) { return contains(out, "ready"); });
+
+  InputWriter& input = *writer.value();
+  auto blocked = std::async(std::launch::async, [&] { return input.write_all(std::string(1 << 20, 'x')); });
+  EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  input.cancel();
+  ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(blocked.get().error(), os::os_error_text(ECANCELED));
+  EXPECT_EQ(input.write_all("more").error(), os::os_error_text(ECANCELED));
+  ASSERT_TRUE(process.value()->clone_killer()->kill().ok());
+  EXPECT_EQ(process.value()->wait().value(), 1u);
+}
+
+}  // namespace
+}  // namespace paneloom::platform::pty
