@@ -66,6 +66,8 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const AppContext& con
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // Copy and paste in the terminals go through the page's clipboard API; only our own page runs here.
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
