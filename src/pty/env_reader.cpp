@@ -1,5 +1,7 @@
 #include "pty/env_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -12,7 +14,11 @@ using nlohmann::json;
 
 enum class EnvTag { kSet, kUnset };
 
-constexpr std::string_view kExpectString = "a string";
+// What an entry holds besides its tag: its other members, or the elements after the first.
+struct EntryFields {
+  const json* members = nullptr;
+  std::span<const json> elements;
+};
 
 Result<EnvTag> match_env_mutation_tag(const json& tag) {
   if (!tag.is_string()) return Err{decode::invalid_type(tag, "variant identifier")};
@@ -22,46 +28,71 @@ Result<EnvTag> match_env_mutation_tag(const json& tag) {
   return Err{decode::unknown_variant(text, "`set` or `unset`")};
 }
 
-Result<std::string> read_text(const json& value) {
-  if (!value.is_string()) return Err{decode::invalid_type(value, kExpectString)};
-  return value.get<std::string>();
+Status read_text(const json& value, std::string& into) {
+  if (!value.is_string()) return Err{decode::invalid_type(value, "a string")};
+  into = value.get<std::string>();
+  return ok_status();
 }
 
-// The fields of an object entry: its members other than "op", met in name order.
-Result<EnvMutation> read_fields_from_members(EnvTag tag, const json& entry) {
-  std::optional<std::string> key;
-  std::optional<std::string> value;
-  for (const auto& [name, member] : entry.items()) {
-    std::optional<std::string>* field = name == "key"                            ? &key
-                                        : name == "value" && tag == EnvTag::kSet ? &value
-                                                                                 : nullptr;
-    if (!field) continue;
-    auto text = read_text(member);
-    if (!text) return std::move(text).take_error();
-    *field = std::move(text).value();
+// The named members in name order, each a string; a missing one only after all present ones passed.
+template <std::size_t N>
+Result<std::array<std::string, N>> member_texts(const json& members,
+                                                const std::array<std::string_view, N>& names) {
+  std::array<std::string, N> texts;
+  std::array<bool, N> found{};
+  for (const auto& [name, value] : members.items()) {
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) continue;
+    const auto index = static_cast<std::size_t>(at - names.begin());
+    if (auto read = read_text(value, texts[index]); !read) return std::move(read).take_error();
+    found[index] = true;
   }
-  if (!key) return Err{decode::missing_field("key")};
-  if (tag == EnvTag::kUnset) return EnvMutation{EnvUnset{std::move(*key)}};
-  if (!value) return Err{decode::missing_field("value")};
-  return EnvMutation{EnvSet{std::move(*key), std::move(*value)}};
+  for (std::size_t i = 0; i < N; ++i)
+    if (!found[i]) return Err{decode::missing_field(names[i])};
+  return texts;
 }
 
-// The fields of an array entry: the elements after the tag, in order.
-Result<EnvMutation> read_fields_from_elements(EnvTag tag, std::span<const json> elements) {
-  const std::size_t wanted = tag == EnvTag::kSet ? 2 : 1;
-  const std::string_view too_few = tag == EnvTag::kSet ? "struct variant EnvMutation::Set with 2 elements"
-                                                       : "struct variant EnvMutation::Unset with 1 element";
-  const std::string_view too_many = tag == EnvTag::kSet ? "2 elements in sequence" : "1 element in sequence";
-  std::vector<std::string> fields;
-  for (std::size_t i = 0; i < wanted; ++i) {
+// Exactly N elements, each a string; the texts name the variant's expected length.
+template <std::size_t N>
+Result<std::array<std::string, N>> element_texts(std::span<const json> elements, std::string_view too_few,
+                                                 std::string_view too_many) {
+  std::array<std::string, N> texts;
+  for (std::size_t i = 0; i < N; ++i) {
     if (i == elements.size()) return Err{decode::invalid_length(i, too_few)};
-    auto text = read_text(elements[i]);
-    if (!text) return std::move(text).take_error();
-    fields.push_back(std::move(text).value());
+    if (auto read = read_text(elements[i], texts[i]); !read) return std::move(read).take_error();
   }
-  if (elements.size() > wanted) return Err{decode::invalid_length(elements.size(), too_many)};
-  if (tag == EnvTag::kUnset) return EnvMutation{EnvUnset{std::move(fields[0])}};
-  return EnvMutation{EnvSet{std::move(fields[0]), std::move(fields[1])}};
+  if (elements.size() > N) return Err{decode::invalid_length(elements.size(), too_many)};
+  return texts;
+}
+
+Result<EnvMutation> read_env_set(const EntryFields& fields) {
+  auto texts = fields.members
+                   ? member_texts<2>(*fields.members, {"key", "value"})
+                   : element_texts<2>(fields.elements, "struct variant EnvMutation::Set with 2 elements",
+                                      "2 elements in sequence");
+  if (!texts) return std::move(texts).take_error();
+  return EnvMutation{EnvSet{std::move(texts.value()[0]), std::move(texts.value()[1])}};
+}
+
+Result<EnvMutation> read_env_unset(const EntryFields& fields) {
+  auto texts = fields.members
+                   ? member_texts<1>(*fields.members, {"key"})
+                   : element_texts<1>(fields.elements, "struct variant EnvMutation::Unset with 1 element",
+                                      "1 element in sequence");
+  if (!texts) return std::move(texts).take_error();
+  return EnvMutation{EnvUnset{std::move(texts.value()[0])}};
+}
+
+Result<EnvMutation> read_fields(EnvTag tag, const EntryFields& fields) {
+  return tag == EnvTag::kSet ? read_env_set(fields) : read_env_unset(fields);
+}
+
+// An entry in array form: the tag comes first.
+Result<EnvMutation> read_env_mutation_seq(const json::array_t& elements) {
+  if (elements.empty()) return Err{decode::missing_field("op")};
+  auto tag = match_env_mutation_tag(elements.front());
+  if (!tag) return std::move(tag).take_error();
+  return read_fields(tag.value(), {nullptr, std::span<const json>(elements).subspan(1)});
 }
 
 }  // namespace
@@ -73,15 +104,9 @@ Result<EnvMutation> read_env_mutation(const json& value) {
     if (op == value.end()) return Err{decode::missing_field("op")};
     auto tag = match_env_mutation_tag(*op);
     if (!tag) return std::move(tag).take_error();
-    return read_fields_from_members(tag.value(), value);
+    return read_fields(tag.value(), {&value, {}});
   }
-  if (value.is_array()) {
-    if (value.empty()) return Err{decode::missing_field("op")};
-    const auto& elements = value.get_ref<const json::array_t&>();
-    auto tag = match_env_mutation_tag(elements.front());
-    if (!tag) return std::move(tag).take_error();
-    return read_fields_from_elements(tag.value(), std::span<const json>(elements).subspan(1));
-  }
+  if (value.is_array()) return read_env_mutation_seq(value.get_ref<const json::array_t&>());
   return Err{decode::invalid_type(value, "internally tagged enum EnvMutation")};
 }
 

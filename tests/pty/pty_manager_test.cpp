@@ -248,6 +248,7 @@ TEST_F(PtyManagerTest, environment_reaches_the_shell) {
   testing::EnvironmentGuard guard;
   guard.set("PANELOOM_P", "p");
   ::unsetenv("TERM");
+  ASSERT_NE(std::getenv("PATH"), nullptr);
   const std::string host_path = std::getenv("PATH");
   const struct {
     const char* row;
