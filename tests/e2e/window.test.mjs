@@ -124,6 +124,8 @@ describe("a restart", () => {
       // A second tab, renamed, then back to the first tab.
       x11.key("ctrl+shift+t");
       await until(first, (v) => v.tabs.length === 2 && v.activeTab === 1, "the second tab");
+      // Its terminal takes the keyboard focus once it is shown; rename only after that.
+      await shellsReady(first);
       const title = await centreOf(first, id, ".tab.active .tab-title");
       x11.click(title.x, title.y, { count: 2 });
       await waitFor(() => first.run(() => document.activeElement?.className === "tab-rename"), {
