@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -204,9 +205,11 @@ TEST(DispatchHarness, prints_later_answers_before_leaving) {
   std::vector<json> answers;
   while (auto line = harness.next())
     if (!line->contains("channel")) answers.push_back(*line);
+  // kill_pty answers at once on the main thread, the write from its writer thread when the session
+  // goes: either line may come first.
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(answers[0], ok(nullptr));  // kill_pty, answered at once
-  EXPECT_TRUE(answers[1].contains("ok") || answers[1].contains("err")) << answers[1];
+  EXPECT_NE(std::find(answers.begin(), answers.end(), ok(nullptr)), answers.end());
+  for (const auto& answer : answers) EXPECT_TRUE(answer.contains("ok") || answer.contains("err")) << answer;
   EXPECT_EQ(harness.wait_exit(), 0);
 }
 
