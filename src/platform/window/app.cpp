@@ -87,6 +87,7 @@ void App::run() && {
   // Senders still waiting on the page give up, then the process ends without unwinding: session
   // threads may still be running and own nothing that needs an orderly end.
   impl_->channels->page_replaced();
+  impl_->web_view->shut_down();
   std::fflush(nullptr);
   _exit(0);
 }

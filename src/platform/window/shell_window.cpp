@@ -1,6 +1,7 @@
 #include "platform/window/shell_window.h"
 
 #include <array>
+#include <cmath>
 
 namespace paneloom::window {
 
@@ -114,11 +115,21 @@ gboolean ShellWindow::on_edge_press(GtkWidget* edge, GdkEventButton* event, gpoi
   return TRUE;
 }
 
-gboolean ShellWindow::on_content_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+gboolean ShellWindow::on_content_press(GtkWidget* content, GdkEventButton* event, gpointer data) {
   auto& self = *static_cast<ShellWindow*>(data);
   // The page asks to move the window a moment after the press; the system needs the press itself.
-  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
-    self.press_ = Press{event->button, event->x_root, event->y_root, event->time, true};
+  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  gint double_click_time = 400;
+  gint double_click_distance = 5;
+  g_object_get(gtk_widget_get_settings(content), "gtk-double-click-time", &double_click_time,
+               "gtk-double-click-distance", &double_click_distance, nullptr);
+  const Press& last = self.press_;
+  const bool continues = last.count > 0 &&
+                         event->time - last.time <= static_cast<guint32>(double_click_time) &&
+                         std::abs(event->x_root - last.x_root) <= double_click_distance &&
+                         std::abs(event->y_root - last.y_root) <= double_click_distance;
+  self.press_ =
+      Press{event->button, event->x_root, event->y_root, event->time, continues ? last.count + 1 : 1, true};
   return FALSE;
 }
 
@@ -161,8 +172,20 @@ void ShellWindow::toggle_maximize() {
   }
 }
 
+bool ShellWindow::primary_button_down() const {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (window == nullptr) return false;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  GdkModifierType buttons{};
+  gdk_window_get_device_position(window, pointer, nullptr, nullptr, &buttons);
+  return (buttons & GDK_BUTTON1_MASK) != 0;
+}
+
 Status ShellWindow::start_dragging() {
-  if (!press_.held) return Err{"window.start_dragging needs the primary button held down"};
+  // Only a press still held moves the window: a move begun after the release would follow the
+  // pointer until the next click. The second press of a double press maximises instead.
+  if (!press_.held || press_.count % 2 == 0 || !primary_button_down())
+    return Err{"window.start_dragging needs the primary button held down"};
   press_.held = false;
   gtk_window_begin_move_drag(window_, static_cast<gint>(press_.button), static_cast<gint>(press_.x_root),
                              static_cast<gint>(press_.y_root), press_.time);

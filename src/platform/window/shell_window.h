@@ -36,12 +36,14 @@ class ShellWindow final : public ShellOperations {
     gdouble x_root = 0;
     gdouble y_root = 0;
     guint32 time = 0;
+    int count = 0;  // 1 for a single press, 2 for the second of a double press, …
     bool held = false;
   };
 
   void add_resize_edges(GtkOverlay* overlay, bool resizable);
   void toggle_maximize();
   Status start_dragging();
+  bool primary_button_down() const;
   void notify_resized();
 
   static gboolean on_content_press(GtkWidget*, GdkEventButton* event, gpointer self);

@@ -79,10 +79,19 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const AppContext& con
   return self;
 }
 
-ShellWebView::~ShellWebView() {
+ShellWebView::~ShellWebView() { disconnect(); }
+
+void ShellWebView::disconnect() {
   if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
   if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
+}
+
+void ShellWebView::shut_down() {
+  disconnect();
+  // Left to notice the host's end by itself, the page's process can keep running (and writing its
+  // caches) for a long while after the host has gone.
+  if (view_) webkit_web_view_terminate_web_process(view_.get());
 }
 
 void ShellWebView::load(const std::string& content) {

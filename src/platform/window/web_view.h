@@ -37,9 +37,13 @@ class ShellWebView {
 
   void load(const std::string& content);
 
+  /** The app is ending: no more events, and the page's process ends now rather than linger. */
+  void shut_down();
+
  private:
   ShellWebView(const AppContext& context, WebViewEvents events)
       : context_(context), events_(std::move(events)) {}
+  void disconnect();
 
   static void serve(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
