@@ -22,9 +22,7 @@ struct ConfigError : std::runtime_error {
 const json& member(const json& object, const std::string& key, json::value_t kind, const std::string& where) {
   if (!object.is_object() || !object.contains(key)) throw ConfigError("missing " + where + "." + key);
   const json& value = object.at(key);
-  const bool matches =
-      value.type() == kind || (kind == json::value_t::number_unsigned && value.is_number_unsigned());
-  if (!matches) throw ConfigError(where + "." + key + " has the wrong type");
+  if (value.type() != kind) throw ConfigError(where + "." + key + " has the wrong type");
   return value;
 }
 
