@@ -15,7 +15,8 @@ struct Answer {
 
 /**
  * Move-only. May be answered from any thread (the shell carries the answer to the page's thread).
- * A second answer is ignored; dropping it unanswered answers nothing.
+ * A second answer is ignored. Dropping it unanswered calls no sink; the shell then rejects the
+ * page's call with "the call ended without an answer".
  */
 class Reply {
  public:
