@@ -122,14 +122,30 @@ describe("dropping a pane onto another pane's edge", () => {
       target: (beta) => at(beta.header, 0.3, 0.5),
       shape: "column(alpha,beta)",
     },
-    // From column(alpha,beta): the same arrangement again, under a new split.
+    // From column(alpha,beta) with its separator moved: the same arrangement under a new split,
+    // its sizes back at 50 / 50.
     {
-      onto: "the top zone again",
+      onto: "the top zone after a separator drag",
+      resizeFirst: true,
       edge: "top",
       target: (beta) => at(beta.rect, 0.5, 0.2),
       shape: "column(alpha,beta)",
     },
   ];
+
+  /** Drags the one separator 80 px right and down, and waits for the uneven sizes to be saved. */
+  async function moveSeparator() {
+    const handle = await app.run(() => {
+      const { x, y, width, height } = document
+        .querySelector(".resize-handle")
+        .getBoundingClientRect();
+      return { x, y, w: width, h: height };
+    });
+    const from = at(handle, 0.5, 0.5);
+    await pressAndMove(app, from, { x: from.x + 80, y: from.y + 80 });
+    await release(app);
+    await waitForSavedTab(app, (tab) => tab.tree.sizes[0] > 55, "uneven sizes in workspace.json");
+  }
 
   for (const [index, drop] of drops.entries()) {
     it(`dropping alpha on beta's ${drop.onto} gives ${drop.shape}, both shells running on`, async () => {
@@ -146,6 +162,7 @@ describe("dropping a pane onto another pane's edge", () => {
         `clear; echo before-${tag}-b-$$`,
         new RegExp(`^before-${tag}-b-${pids.beta}$`, "m"),
       );
+      if (drop.resizeFirst) await moveSeparator();
       const splitBefore = savedTab(app).tree.id;
 
       const from = grip(await paneView(app, "alpha"));
