@@ -27,20 +27,22 @@ function setup(value: EnvMutation[]) {
 beforeEach(() => localeStore.setState({ locale: "en" }));
 afterEach(cleanup);
 
-it("shows_one_row_per_set_entry_and_none_for_unset", () => {
+it("shows_every_entry_in_order_and_an_unset_one_without_a_value_field", () => {
   const editor = setup([
     { op: "set", key: "A", value: "1" },
     { op: "unset", key: "B" },
     { op: "set", key: "C", value: "x y" },
   ]);
-  expect(editor.shown()).toEqual([
-    ["A", "1"],
-    ["C", "x y"],
-  ]);
+  expect(editor.shown()).toEqual([["A", "1"], ["B"], ["C", "x y"]]);
   const firstRow = editor.rows()[0];
   expect(firstRow.querySelectorAll("input")[0].placeholder).toBe("KEY");
   expect(firstRow.querySelectorAll("input")[1].placeholder).toBe("value (supports ${VAR})");
   expect(firstRow.querySelector(".pane-env-del")?.getAttribute("title")).toBe("Remove");
+  const unsetRow = editor.rows()[1];
+  expect(unsetRow.querySelector(".pane-env-unset")?.textContent).toBe(
+    "unset (removed from the environment)",
+  );
+  expect(unsetRow.querySelector(".pane-env-del")?.getAttribute("title")).toBe("Remove");
 });
 
 it("stores_keys_trimmed_and_values_exactly_as_typed", () => {
@@ -75,14 +77,47 @@ it("two_rows_with_one_key_are_both_stored_in_row_order", () => {
   ]);
 });
 
-it("adding_an_empty_row_reports_the_list_without_unset_entries", () => {
-  const editor = setup([
+describe("unset_entries_are_kept_in_order_through_every_edit", () => {
+  const stored: EnvMutation[] = [
     { op: "unset", key: "HISTFILE" },
     { op: "set", key: "A", value: "1" },
-  ]);
-  editor.add();
-  expect(editor.rows()).toHaveLength(2);
-  expect(editor.lastReport()).toEqual([{ op: "set", key: "A", value: "1" }]);
+    { op: "unset", key: "LS_COLORS" },
+  ];
+  type Editor = ReturnType<typeof setup>;
+  it.each<[string, (editor: Editor) => void, EnvMutation[]]>([
+    ["adding an empty row", (e) => e.add(), stored],
+    [
+      "typing a value",
+      (e) => e.typeValue(1, "2"),
+      [stored[0], { op: "set", key: "A", value: "2" }, stored[2]],
+    ],
+    ["removing a set row", (e) => e.remove(1), [stored[0], stored[2]]],
+    [
+      "adding and filling a row",
+      (e) => {
+        e.add();
+        e.typeKey(3, "B");
+      },
+      [...stored, { op: "set", key: "B", value: "" }],
+    ],
+    ["removing an unset row", (e) => e.remove(0), [stored[1], stored[2]]],
+    [
+      "editing an unset key",
+      (e) => e.typeKey(2, " LS_COLOURS "),
+      [stored[0], stored[1], { op: "unset", key: "LS_COLOURS" }],
+    ],
+  ])("%s", (_, act, expected) => {
+    const editor = setup(stored);
+    act(editor);
+    expect(editor.lastReport()).toEqual(expected);
+  });
+
+  it("an_unset_row_with_a_blank_key_stays_on_screen_but_is_not_stored", () => {
+    const editor = setup([{ op: "unset", key: "HISTFILE" }]);
+    editor.typeKey(0, "  ");
+    expect(editor.shown()).toEqual([["  "]]);
+    expect(editor.lastReport()).toEqual([]);
+  });
 });
 
 it("removing_a_row_reports_the_others", () => {

@@ -31,13 +31,19 @@ export function EnvEditor({ value, onChange }: EnvEditorProps) {
             value={row.key}
             onChange={(event) => edit(row.id, { key: event.target.value })}
           />
-          <span>=</span>
-          <input
-            type="text"
-            placeholder={t("env.valuePlaceholder")}
-            value={row.value}
-            onChange={(event) => edit(row.id, { value: event.target.value })}
-          />
+          {row.op === "set" ? (
+            <>
+              <span>=</span>
+              <input
+                type="text"
+                placeholder={t("env.valuePlaceholder")}
+                value={row.value}
+                onChange={(event) => edit(row.id, { value: event.target.value })}
+              />
+            </>
+          ) : (
+            <span className="pane-env-unset">{t("env.unset")}</span>
+          )}
           <button
             type="button"
             className="pane-env-del"

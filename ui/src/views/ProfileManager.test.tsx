@@ -173,6 +173,23 @@ it("the_environment_editor_stores_the_profile_env", () => {
   expect(stored("p1")?.env).toEqual([{ op: "set", key: "LANG", value: "" }]);
 });
 
+it("an_edit_of_the_profile_env_keeps_its_unset_entries", () => {
+  const unsetting: Profile = {
+    ...bash,
+    env: [
+      { op: "unset", key: "HISTFILE" },
+      { op: "set", key: "A", value: "1" },
+    ],
+  };
+  const pm = setup([unsetting, zsh]);
+  const valueField = pm.q(".pm-form .pane-env-row:nth-child(2) input:nth-of-type(2)");
+  fireEvent.change(valueField, { target: { value: "2" } });
+  expect(stored("p1")?.env).toEqual([
+    { op: "unset", key: "HISTFILE" },
+    { op: "set", key: "A", value: "2" },
+  ]);
+});
+
 it("add_appends_a_new_profile_on_the_first_shell_and_selects_it", () => {
   const pm = setup();
   fireEvent.click(pm.q(".pm-add"));

@@ -5,25 +5,30 @@ import type { EnvMutation } from "../model/paneTree";
 export interface EnvRow {
   /** The row's identity in the list; never saved. */
   id: string;
+  /** An "unset" row has no value: it removes its variable. */
+  op: EnvMutation["op"];
   key: string;
   value: string;
 }
 
 export function newEnvRow(key = "", value = ""): EnvRow {
-  return { id: randomUuid(), key, value };
+  return { id: randomUuid(), op: "set", key, value };
 }
 
-/** One row per "set" entry, in order; other entries have no row. */
+/** One row per entry, in order; an "unset" entry keeps its kind so that an edit never drops it. */
 export function rowsFromEntries(entries: readonly EnvMutation[]): EnvRow[] {
-  return entries.flatMap((entry) =>
-    entry.op === "set" ? [newEnvRow(entry.key, entry.value)] : [],
+  return entries.map((entry) =>
+    entry.op === "set"
+      ? newEnvRow(entry.key, entry.value)
+      : { ...newEnvRow(entry.key), op: "unset" as const },
   );
 }
 
-/** One "set" entry per row whose key is not blank: the key trimmed, the value exactly as typed. */
+/** One entry per row whose key is not blank: the key trimmed, a value exactly as typed. */
 export function entriesFromRows(rows: readonly EnvRow[]): EnvMutation[] {
-  return rows.flatMap((row) => {
+  return rows.flatMap((row): EnvMutation[] => {
     const key = row.key.trim();
-    return key === "" ? [] : [{ op: "set" as const, key, value: row.value }];
+    if (key === "") return [];
+    return [row.op === "set" ? { op: "set", key, value: row.value } : { op: "unset", key }];
   });
 }
