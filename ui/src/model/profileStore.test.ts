@@ -78,6 +78,16 @@ describe("load", () => {
     expect(warn).not.toHaveBeenCalled();
   });
 
+  test("a_file_that_begins_with_a_byte_order_mark_loads_like_one_without", async () => {
+    fakeHost.respond("load_profiles", "\uFEFF" + stored);
+    await state().load();
+    expect(state().profiles.map((x) => x.id)).toEqual(["work", "z"]);
+    expect(state().defaultProfileId).toBe("work");
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(saves()).toEqual([]);
+    expect(warn).not.toHaveBeenCalled();
+  });
+
   test.each<[string, unknown]>([
     ["no file", null],
     ["an empty file", ""],

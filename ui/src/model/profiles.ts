@@ -1,6 +1,6 @@
 // Shell profiles and the text of "profiles.json".
 import type { Checked, EnvMutation } from "./paneTree";
-import { toFileText } from "./jsonText";
+import { readFileJson, toFileText } from "./jsonText";
 
 export type CloseOnExit = "onCleanExit" | "always" | "never";
 
@@ -43,12 +43,9 @@ export function isProfile(value: unknown): value is Profile {
  * profiles; invalid JSON and a null document are failures.
  */
 export function parseProfiles(text: string): Checked<StoredProfiles> {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch (error) {
-    return { ok: false, error: error instanceof Error ? error.message : String(error) };
-  }
+  const json = readFileJson(text);
+  if (!json.ok) return json;
+  const value = json.value;
   if (value === null) return { ok: false, error: "profiles document is null" };
   const stored: StoredProfiles = { profiles: [], defaultProfileId: "" };
   if (typeof value !== "object") return { ok: true, value: stored };

@@ -35,6 +35,11 @@ describe("parseWorkspace", () => {
     expect(workspaceText(tabs, activeTabId)).toBe(normalised);
   });
 
+  test("a_leading_byte_order_mark_is_read_past", () => {
+    const { tabs, activeTabId } = restored("\uFEFF" + stored);
+    expect(workspaceText(tabs, activeTabId)).toBe(normalised);
+  });
+
   test.each<[string, string]>([
     ["null", "null"],
     ["a number", "5"],

@@ -1,5 +1,5 @@
 // The text of "workspace.json": writing the layout and checking it when it is read back.
-import { toFileText } from "./jsonText";
+import { readFileJson, toFileText } from "./jsonText";
 import {
   cloneTree,
   findLeaf,
@@ -52,12 +52,9 @@ export function workspaceText(tabs: readonly WorkspaceTab[], activeTabId: string
  * version, no tabs); a failure carries the first error met, and one bad tab rejects the file.
  */
 export function parseWorkspace(text: string): Checked<RestoredWorkspace | null> {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch (error) {
-    return { ok: false, error: error instanceof Error ? error.message : String(error) };
-  }
+  const json = readFileJson(text);
+  if (!json.ok) return json;
+  const value = json.value;
   if (typeof value !== "object" || value === null) return { ok: true, value: null };
   const doc = value as Record<string, unknown>;
   if (doc.schemaVersion !== 1 || !Array.isArray(doc.tabs) || doc.tabs.length === 0) {
