@@ -1,0 +1,121 @@
+// Runs the workloads in Paneloom and its peers, alternating the terminals every round so the machine's
+// load hits all alike, and prints the table. Run it through scripts/bench/compare_terminals.
+import { cpus, loadavg } from "node:os";
+import { parseArgs } from "node:util";
+import { setTimeout as sleep } from "node:timers/promises";
+import { ensureInputs } from "./inputs.mjs";
+import { peakBreakdown, table } from "./report.mjs";
+import { waitForPrompt } from "./screen.mjs";
+import { prepareShell, terminalSize } from "./shell_setup.mjs";
+import { alacritty, gnomeTerminal, paneloom } from "./terminals.mjs";
+import { workloads } from "./workloads.mjs";
+import { waitFor } from "../../../tests/e2e/lib/wait.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    binary: { type: "string" },
+    quick: { type: "boolean", default: false },
+    runs: { type: "string" },
+    "flood-seconds": { type: "string" },
+    terminals: { type: "string", default: "paneloom,gnome-terminal,alacritty" },
+    workloads: {
+      type: "string",
+      default: workloads.map((w) => w.name).join(","),
+    },
+    inputs: { type: "string", default: "/tmp/paneloom-bench-inputs" },
+  },
+});
+const runs = Number(options.runs ?? (options.quick ? 1 : 3));
+const floodSeconds = Number(
+  options["flood-seconds"] ?? (options.quick ? 10 : 30),
+);
+const fallbackSize = { rows: 36, cols: 118 };
+
+const log = (text) => process.stderr.write(`${text}\n`);
+const load = () =>
+  loadavg()
+    .map((n) => n.toFixed(1))
+    .join(" ");
+
+const wanted = options.terminals.split(",");
+const terminals = [paneloom(options.binary), gnomeTerminal, alacritty].filter(
+  (t) => wanted.includes(t.name),
+);
+for (const terminal of terminals.filter((t) => !t.available()))
+  log(
+    `${terminal.name}: not installed, left out (scripts/bench/setup installs the peers)`,
+  );
+const present = terminals.filter((t) => t.available());
+const chosen = workloads.filter((w) =>
+  options.workloads.split(",").includes(w.name),
+);
+
+/** One untimed start of each terminal warms the file cache; Paneloom's gives the pane's rows × columns. */
+async function warmUp() {
+  let size = fallbackSize;
+  for (const terminal of present) {
+    const shell = prepareShell();
+    const session = await terminal.start(shell, { size });
+    await waitForPrompt({ timeout: 120000 });
+    if (terminal.name === "paneloom")
+      size = await waitFor(() => terminalSize(shell), {
+        message: "the pane's size",
+      });
+    await session.stop();
+    await waitForPrompt({ present: false, timeout: 15000 });
+  }
+  return size;
+}
+
+const began = Date.now();
+log(`load average at start: ${load()} on ${cpus().length} cores`);
+const inputs = ensureInputs(options.inputs);
+const size = await warmUp();
+log(
+  `peers sized to Paneloom's default pane: ${size.cols} columns × ${size.rows} rows`,
+);
+
+const results = {};
+for (let round = 0; round < runs; round++) {
+  const order = present.map((_, i) => present[(i + round) % present.length]);
+  for (const workload of chosen) {
+    if (workload.once && round > 0) continue;
+    for (const terminal of order) {
+      const context = {
+        terminal,
+        size,
+        inputs,
+        floodSeconds,
+        keyPresses: 20,
+        interrupts: options.quick ? 1 : 3,
+      };
+      try {
+        const sample = await workload.run(context);
+        ((results[workload.name] ??= {})[terminal.name] ??= []).push(sample);
+        log(`round ${round + 1}: ${workload.name} in ${terminal.name} done`);
+      } catch (error) {
+        log(
+          `round ${round + 1}: ${workload.name} in ${terminal.name} failed: ${error.message}`,
+        );
+      }
+      await sleep(500);
+    }
+  }
+}
+
+const names = present.map((t) => t.name);
+console.log(table(results, names));
+const breakdown = peakBreakdown(results);
+if (breakdown) console.log(`\nPaneloom at its flood peak: ${breakdown}`);
+const sizes = names
+  .map((name) => {
+    const s = results.start?.[name]?.[0]?.size;
+    return s ? `${name} ${s.cols}×${s.rows}` : null;
+  })
+  .filter(Boolean);
+if (sizes.length)
+  console.log(`terminal sizes (columns × rows): ${sizes.join(", ")}`);
+console.log(
+  `${runs} round(s), flood ${floodSeconds} s; took ${Math.round((Date.now() - began) / 1000)} s; ` +
+    `load average now ${load()} on ${cpus().length} cores`,
+);

@@ -1,0 +1,182 @@
+// What is measured in one fresh start of one terminal. Each workload's `run` starts the terminal, takes
+// its figures and stops it again; `once` workloads run in the first round only.
+import { setTimeout as sleep } from "node:timers/promises";
+import { key } from "../../../tests/e2e/lib/x11.mjs";
+import {
+  startMeters,
+  stopMeters,
+  typedTimes,
+  watchTypedCharacters,
+} from "./page_meters.mjs";
+import { pssOf, rssOf, totalMiB } from "./process_tree.mjs";
+import {
+  interruptToPrompt,
+  pressKeys,
+  promptBox,
+  waitForPrompt,
+} from "./screen.mjs";
+import {
+  jobSeconds,
+  prepareShell,
+  terminalSize,
+  timedJob,
+} from "./shell_setup.mjs";
+
+const epochMs = () => performance.timeOrigin + performance.now();
+
+/** Starts the terminal once the screen shows no earlier prompt; resolves when its prompt is drawn. */
+async function startFresh(context, shell, { automation = false } = {}) {
+  if ((await waitForPrompt({ present: false, timeout: 15000 })) === null)
+    throw new Error("an earlier terminal's prompt is still on screen");
+  const started = epochMs();
+  const prompt = waitForPrompt({ timeout: 120000 });
+  const session = await context.terminal.start(shell, {
+    size: context.size,
+    automation,
+  });
+  const drawn = await prompt;
+  if (drawn === null) {
+    await session.stop();
+    throw new Error("no prompt drawn within 120 s");
+  }
+  return { session, startMs: drawn - started };
+}
+
+function timed(name, label, command) {
+  return {
+    name,
+    label,
+    async run(context) {
+      const shell = prepareShell((s) => timedJob(command(context.inputs), s));
+      const session = await context.terminal.start(shell, {
+        size: context.size,
+      });
+      try {
+        return { seconds: await jobSeconds(shell) };
+      } finally {
+        await session.stop();
+      }
+    },
+  };
+}
+
+const start = {
+  name: "start",
+  label: "start → first prompt, then idle memory",
+  async run(context) {
+    const shell = prepareShell();
+    const { session, startMs } = await startFresh(context, shell);
+    try {
+      await sleep(3000); // let the start's allocations settle
+      const tree = await session.tree();
+      return {
+        startMs,
+        idleRss: totalMiB(rssOf(tree)),
+        idlePss: totalMiB(pssOf(tree)),
+        size: terminalSize(shell),
+      };
+    } finally {
+      await session.stop();
+    }
+  },
+};
+
+const keys = {
+  name: "keys",
+  label: "key press → character drawn (and in the DOM)",
+  async run(context) {
+    const shell = prepareShell();
+    const automation = context.terminal.name === "paneloom";
+    const { session } = await startFresh(context, shell, { automation });
+    try {
+      await sleep(1000);
+      const box = await promptBox();
+      // The characters land to the right of the five-character prompt.
+      const cell = box.width / 5;
+      const region = {
+        x: box.x + box.width,
+        y: box.y,
+        width: Math.round(cell * 30),
+        height: box.height,
+      };
+      if (session.app) await session.app.run(watchTypedCharacters);
+      const presses = await pressKeys(region, {
+        count: context.keyPresses,
+        gap: 150,
+        keysym: "x",
+      });
+      const sample = {
+        drawnMs: presses
+          .map((press) => press.latency)
+          .filter((ms) => ms !== null),
+      };
+      if (session.app) {
+        const times = await session.app.run(typedTimes);
+        sample.domMs = presses
+          .map((press, i) => times[i] - press.sent)
+          .filter((ms) => ms >= 0);
+      }
+      return sample;
+    } finally {
+      await session.stop();
+    }
+  },
+};
+
+const flood = {
+  name: "flood",
+  label:
+    "yes flood: peak memory, Ctrl+C → prompt, page timers and host commands",
+  once: true,
+  async run(context) {
+    const shell = prepareShell();
+    const automation = context.terminal.name === "paneloom";
+    const { session } = await startFresh(context, shell, { automation });
+    try {
+      await sleep(1000);
+      if (session.app) await session.app.run(startMeters);
+      key("y", "e", "s", "Return");
+      let peak = { total: 0, rows: [] };
+      const until = Date.now() + context.floodSeconds * 1000;
+      while (Date.now() < until) {
+        const rows = rssOf(await session.tree());
+        const total = totalMiB(rows);
+        if (total > peak.total) peak = { total, rows };
+        await sleep(250);
+      }
+      const ctrlCMs = [await interruptToPrompt()];
+      const page = session.app ? await session.app.run(stopMeters) : null;
+      for (let again = 1; again < context.interrupts; again++) {
+        await sleep(500);
+        key("y", "e", "s", "Return");
+        await sleep(3000);
+        ctrlCMs.push(await interruptToPrompt());
+      }
+      return {
+        peakRss: peak.total,
+        peakRows: peak.rows,
+        ctrlCMs: ctrlCMs.filter((ms) => ms !== null),
+        page,
+      };
+    } finally {
+      await session.stop();
+    }
+  },
+};
+
+export const workloads = [
+  start,
+  timed(
+    "cat",
+    "cat of 100 MiB of base64 text",
+    (inputs) => `cat ${inputs["base64.txt"]}`,
+  ),
+  timed("seq", "seq 1 1000000", () => "seq 1 1000000"),
+  timed(
+    "sgr",
+    "cat of 20 MiB of long lines with SGR colours",
+    (inputs) => `cat ${inputs["sgr.txt"]}`,
+  ),
+  keys,
+  flood,
+];
