@@ -1,5 +1,6 @@
 // Runs the workloads in Paneloom and its peers, alternating the terminals every round so the machine's
 // load hits all alike, and prints the table. Run it through scripts/bench/compare_terminals.
+import { rmSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { parseArgs } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -10,6 +11,7 @@ import { prepareShell, terminalSize } from "./shell_setup.mjs";
 import { alacritty, gnomeTerminal, paneloom } from "./terminals.mjs";
 import { workloads } from "./workloads.mjs";
 import { waitFor } from "../../../tests/e2e/lib/wait.mjs";
+import { key } from "../../../tests/e2e/lib/x11.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -50,30 +52,33 @@ const chosen = workloads.filter((w) =>
   options.workloads.split(",").includes(w.name),
 );
 
-/** One untimed start of each terminal warms the file cache; Paneloom's gives the pane's rows × columns. */
+/**
+ * One untimed start of each terminal warms the file cache and reads its rows × columns at a second
+ * prompt (Paneloom's pane is resized after its shell starts); Paneloom's size is the peers' size.
+ */
 async function warmUp() {
   let size = fallbackSize;
+  const sizes = {};
   for (const terminal of present) {
     const shell = prepareShell();
     const session = await terminal.start(shell, { size });
     await waitForPrompt({ timeout: 120000 });
-    if (terminal.name === "paneloom")
-      size = await waitFor(() => terminalSize(shell), {
-        message: "the pane's size",
-      });
+    await sleep(1000);
+    rmSync(shell.size, { force: true });
+    key("Return");
+    sizes[terminal.name] = await waitFor(() => terminalSize(shell), {
+      message: `${terminal.name}'s size`,
+    });
+    if (terminal.name === "paneloom") size = sizes.paneloom;
     await session.stop();
-    await waitForPrompt({ present: false, timeout: 15000 });
   }
-  return size;
+  return { size, sizes };
 }
 
 const began = Date.now();
 log(`load average at start: ${load()} on ${cpus().length} cores`);
 const inputs = ensureInputs(options.inputs);
-const size = await warmUp();
-log(
-  `peers sized to Paneloom's default pane: ${size.cols} columns × ${size.rows} rows`,
-);
+const { size, sizes } = await warmUp();
 
 const results = {};
 for (let round = 0; round < runs; round++) {
@@ -107,14 +112,9 @@ const names = present.map((t) => t.name);
 console.log(table(results, names));
 const breakdown = peakBreakdown(results);
 if (breakdown) console.log(`\nPaneloom at its flood peak: ${breakdown}`);
-const sizes = names
-  .map((name) => {
-    const s = results.start?.[name]?.[0]?.size;
-    return s ? `${name} ${s.cols}×${s.rows}` : null;
-  })
-  .filter(Boolean);
-if (sizes.length)
-  console.log(`terminal sizes (columns × rows): ${sizes.join(", ")}`);
+console.log(
+  `columns × rows: ${names.map((name) => `${name} ${sizes[name].cols}×${sizes[name].rows}`).join(", ")}`,
+);
 console.log(
   `${runs} round(s), flood ${floodSeconds} s; took ${Math.round((Date.now() - began) / 1000)} s; ` +
     `load average now ${load()} on ${cpus().length} cores`,

@@ -24,7 +24,7 @@ export function prepareShell(job = null) {
   const lines = [
     "unset HISTFILE",
     `PS1='\\[\\e[?25l\\e[48;2;${r};${g};${b}m\\]bench\\[\\e[0m\\] '`,
-    `PROMPT_COMMAND='stty size > ${shell.size}'`,
+    `PROMPT_COMMAND='stty size > ${shell.size}.part && mv ${shell.size}.part ${shell.size}'`,
   ];
   if (job) {
     writeFileSync(file("job"), job(shell));
@@ -60,5 +60,5 @@ export function terminalSize(shell) {
     .trim()
     .split(" ")
     .map(Number);
-  return { rows, cols };
+  return rows > 0 && cols > 0 ? { rows, cols } : null;
 }

@@ -15,12 +15,7 @@ import {
   promptBox,
   waitForPrompt,
 } from "./screen.mjs";
-import {
-  jobSeconds,
-  prepareShell,
-  terminalSize,
-  timedJob,
-} from "./shell_setup.mjs";
+import { jobSeconds, prepareShell, timedJob } from "./shell_setup.mjs";
 
 const epochMs = () => performance.timeOrigin + performance.now();
 
@@ -73,7 +68,6 @@ const start = {
         startMs,
         idleRss: totalMiB(rssOf(tree)),
         idlePss: totalMiB(pssOf(tree)),
-        size: terminalSize(shell),
       };
     } finally {
       await session.stop();
