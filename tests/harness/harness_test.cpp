@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -233,6 +234,31 @@ TEST(DispatchHarness, settings_files_round_trip_with_text_and_null_answers) {
               (std::vector<json>{ok(nullptr), ok(nullptr), ok(profiles), ok(nullptr), ok(nullptr), ok("")}));
     EXPECT_EQ(harness.wait_exit(), 0);
   }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(DispatchHarness, a_settings_file_is_backed_up_by_kind_before_it_is_saved_over) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("paneloom-harness-backup-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    HarnessProcess harness({"XDG_CONFIG_HOME=" + folder.string()});
+    harness.send({{"cmd", "backup_settings_file"}, {"args", {{"file", "workspace"}}}});
+    harness.send({{"cmd", "save_workspace"}, {"args", {{"contents", "{ broken,"}}}});
+    harness.send({{"cmd", "backup_settings_file"}, {"args", {{"file", "workspace"}}}});
+    harness.send({{"cmd", "save_workspace"}, {"args", {{"contents", "{}"}}}});
+    harness.send({{"cmd", "backup_settings_file"}, {"args", {{"file", "../workspace"}}}});
+    harness.close_input();
+    std::vector<json> lines;
+    while (auto line = harness.next()) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<json>{ok(nullptr), ok(nullptr), ok("workspace.json.bak"), ok(nullptr),
+                                        json{{"err",
+                                              "unknown settings file `../workspace`, expected "
+                                              "`profiles` or `workspace`"}}}));
+    EXPECT_EQ(harness.wait_exit(), 0);
+  }
+  std::ifstream kept(folder / "com.tavic.paneloom" / "workspace.json.bak");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{ broken,");
   std::filesystem::remove_all(folder);
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kProfilesFile = "profiles.json";
 constexpr std::string_view kWorkspaceFile = "workspace.json";
+constexpr std::string_view kBackupSuffix = ".bak";
 
 /** The settings folder, resolved anew at every call. */
 Result<std::string> settings_folder(const window::AppHandle& app) {
@@ -36,6 +37,12 @@ Status save_settings_file(const window::AppHandle& app, std::string_view file_na
   return os::write_file_atomically(os::join_path(folder.value(), file_name), contents);
 }
 
+Result<std::string_view> settings_file_named(std::string_view file) {
+  if (file == "profiles") return kProfilesFile;
+  if (file == "workspace") return kWorkspaceFile;
+  return Err{"unknown settings file `" + std::string(file) + "`, expected `profiles` or `workspace`"};
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> load_profiles(window::AppHandle& app) {
@@ -52,6 +59,22 @@ Status save_profiles(window::AppHandle& app, std::string contents) {
 
 Status save_workspace(window::AppHandle& app, std::string contents) {
   return save_settings_file(app, kWorkspaceFile, contents);
+}
+
+Result<std::optional<std::string>> backup_settings_file(window::AppHandle& app, std::string_view file) {
+  auto name = settings_file_named(file);
+  if (!name) return std::move(name).take_error();
+  auto folder = settings_folder(app);
+  if (!folder) return std::move(folder).take_error();
+  // Raw bytes: a file that is not valid UTF-8 is one of those worth keeping.
+  auto bytes = os::read_file(os::join_path(folder.value(), name.value()));
+  if (!bytes) return std::move(bytes).take_error();
+  if (!bytes.value()) return std::optional<std::string>();
+  std::string backup = std::string(name.value()) + std::string(kBackupSuffix);
+  if (auto written = os::write_file_atomically(os::join_path(folder.value(), backup), *bytes.value());
+      !written)
+    return std::move(written).take_error();
+  return std::optional<std::string>(std::move(backup));
 }
 
 }  // namespace paneloom::commands

@@ -16,4 +16,11 @@ Result<std::optional<std::string>> load_workspace(window::AppHandle& app);
 Status save_profiles(window::AppHandle& app, std::string contents);
 Status save_workspace(window::AppHandle& app, std::string contents);
 
+/**
+ * Copies a settings file that the interface could not use, byte for byte, to "<name>.bak" beside it,
+ * replacing an older copy, so that a save over it loses nothing. `file` is "profiles" or "workspace",
+ * never a path. Answers the copy's file name, nothing when there is no file to copy, or the error text.
+ */
+Result<std::optional<std::string>> backup_settings_file(window::AppHandle& app, std::string_view file);
+
 }  // namespace paneloom::commands

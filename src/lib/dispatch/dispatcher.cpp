@@ -157,6 +157,15 @@ void save_workspace(const Arguments& args, Reply& reply) {
       app, text("contents"));
 }
 
+void backup_settings_file(const Arguments& args, Reply& reply) {
+  run(
+      args, reply,
+      [](Reply& answer_to, AppPtr handle, std::string file) {
+        answer(answer_to, commands::backup_settings_file(*handle, file));
+      },
+      app, text("file"));
+}
+
 using Row = void (*)(const Arguments&, Reply&);
 
 struct Command {
@@ -187,6 +196,8 @@ Row find_row(std::string_view name) {
                           {"save_profiles", save_profiles}});
     case 14:
       return match(name, {{"load_workspace", load_workspace}, {"save_workspace", save_workspace}});
+    case 20:
+      return match(name, {{"backup_settings_file", backup_settings_file}});
     default:
       return nullptr;
   }

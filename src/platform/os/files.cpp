@@ -48,15 +48,16 @@ Status create_native_folders(const std::string& native) {
 
 }  // namespace
 
-Result<std::optional<std::string>> read_text_file(std::string_view path) {
+Result<std::optional<std::string>> read_file(std::string_view path) {
   UniqueFd fd(::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT) return std::optional<std::string>();
     return os_error(errno);
   }
-  std::string text;
+  std::string bytes;
   struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -65,10 +66,15 @@ Result<std::optional<std::string>> read_text_file(std::string_view path) {
       return os_error(errno);
     }
     if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    bytes.append(buffer, static_cast<std::size_t>(got));
   }
-  if (!is_valid_utf8(text)) return Err{"stream did not contain valid UTF-8"};
-  return std::optional<std::string>(std::move(text));
+  return std::optional<std::string>(std::move(bytes));
+}
+
+Result<std::optional<std::string>> read_text_file(std::string_view path) {
+  auto read = read_file(path);
+  if (read && read.value() && !is_valid_utf8(*read.value())) return Err{"stream did not contain valid UTF-8"};
+  return read;
 }
 
 Status create_folders(std::string_view path) { return create_native_folders(native_path(path)); }

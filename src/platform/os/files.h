@@ -8,6 +8,9 @@
 
 namespace paneloom::os {
 
+/** The whole file, byte for byte; nothing when the file or a folder on its path does not exist. */
+Result<std::optional<std::string>> read_file(std::string_view path);
+
 /**
  * The whole file as UTF-8 text, byte for byte. Nothing when the file or a folder on its path
  * does not exist; "stream did not contain valid UTF-8" for other bytes; else the os error.

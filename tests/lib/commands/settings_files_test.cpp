@@ -25,14 +25,15 @@ using Save = std::function<Status(window::AppHandle&, std::string)>;
 
 struct SettingsFile {
   const char* name;
+  const char* kind;  // how the interface names it to `backup_settings_file`
   Load load;
   Save save;
 };
 
 /** Both file pairs behave alike, so every test runs for each. */
 const SettingsFile kFiles[] = {
-    {"profiles.json", load_profiles, save_profiles},
-    {"workspace.json", load_workspace, save_workspace},
+    {"profiles.json", "profiles", load_profiles, save_profiles},
+    {"workspace.json", "workspace", load_workspace, save_workspace},
 };
 
 class SettingsFiles : public ::testing::Test {
@@ -184,6 +185,62 @@ TEST_F(SettingsFiles, a_linked_settings_file_is_read_and_replaced_through_the_li
     EXPECT_EQ(f.load(app_).value(), "new") << f.name;
   }
   EXPECT_EQ(folder_names(root_ / "dotfiles"), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(SettingsFiles, a_backup_copies_the_bytes_beside_the_file_and_leaves_the_file) {
+  for (const auto& f : kFiles) {
+    // Bytes the interface cannot even read are the ones most worth keeping.
+    const std::string unusable = "\xEF\xBB\xBF{\"tabs\": [\xFF],";
+    write_bytes(file(f), unusable);
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
+    EXPECT_EQ(kept.value(), std::string(f.name) + ".bak");
+    EXPECT_EQ(read_bytes(file(f) + ".bak"), unusable) << f.name;
+    EXPECT_EQ(read_bytes(file(f)), unusable) << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "profiles.json.bak",
+                                                              "workspace.json", "workspace.json.bak"}));
+}
+
+TEST_F(SettingsFiles, a_backup_replaces_an_older_copy_whole) {
+  for (const auto& f : kFiles) {
+    write_bytes(file(f) + ".bak", std::string(5000, 'o'));
+    write_bytes(file(f), "newer");
+    ASSERT_TRUE(backup_settings_file(app_, f.kind).ok()) << f.name;
+    EXPECT_EQ(read_bytes(file(f) + ".bak"), "newer") << f.name;
+  }
+}
+
+TEST_F(SettingsFiles, a_backup_of_a_missing_file_copies_nothing) {
+  for (const auto& f : kFiles) {
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
+    EXPECT_EQ(kept.value(), std::nullopt) << f.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder()));
+}
+
+TEST_F(SettingsFiles, a_backup_that_cannot_read_the_file_fails_and_writes_nothing) {
+  for (const auto& f : kFiles) {
+    std::filesystem::create_directories(file(f));
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_FALSE(kept.ok()) << f.name;
+    EXPECT_EQ(kept.error(), "Is a directory (os error 21)") << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
+  write_bytes(root_ / "config/secret", "s");
+  write_bytes(file(kFiles[0]), "p");
+  for (const std::string kind :
+       {"profiles.json", "Profiles", "../secret", "/etc/passwd", "", "profiles ", "workspace.json.bak"}) {
+    const auto kept = backup_settings_file(app_, kind);
+    ASSERT_FALSE(kept.ok()) << kind;
+    EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
+  }
+  EXPECT_EQ(folder_names(folder()), std::vector<std::string>{"profiles.json"});
+  EXPECT_EQ(folder_names(root_ / "config"), (std::vector<std::string>{"com.tavic.paneloom", "secret"}));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(NearMisses, UnknownName,
                                            "kill_pt", "kill_ptyy", "", "spawn_ptx", "write_pty\n",
                                            "Resize_pty", "detect_shell", "detect_shellS", "load_profile",
                                            "load_Workspace", "save_workspaces", "open_externa1",
-                                           "dispatch_command"));
+                                           "dispatch_command", "backup_settings", "backup_settings_filE"));
 
 class KnownName : public Dispatcher, public ::testing::WithParamInterface<const char*> {};
 
@@ -67,7 +67,7 @@ TEST_P(KnownName, is_handled_and_answered_whatever_the_arguments) {
 INSTANTIATE_TEST_SUITE_P(Rows, KnownName,
                          ::testing::Values("kill_pty", "spawn_pty", "write_pty", "resize_pty",
                                            "detect_shells", "open_external", "load_profiles", "save_profiles",
-                                           "load_workspace", "save_workspace"));
+                                           "load_workspace", "save_workspace", "backup_settings_file"));
 
 struct Refusal {
   const char* command;
@@ -106,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
             "contents"},
         Refusal{"open_external", R"({"URL": "https://a.example"})",
                 "invalid args `url` for command `open_external`: command open_external missing required key "
-                "url"}));
+                "url"},
+        Refusal{
+            "backup_settings_file", R"({"path": "profiles"})",
+            "invalid args `file` for command `backup_settings_file`: command backup_settings_file missing "
+            "required key file"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Text, RefusedArguments,
@@ -122,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
             "invalid args `data` for command `write_pty`: invalid type: boolean `false`, expected a string"},
         Refusal{"open_external", R"({"url": {"href": "https://a.example"}})",
                 "invalid args `url` for command `open_external`: invalid type: map, expected a string"},
+        Refusal{
+            "backup_settings_file", R"({"file": 1})",
+            "invalid args `file` for command `backup_settings_file`: invalid type: integer `1`, expected a "
+            "string"},
         Refusal{"save_workspace", R"({"contents": 1.5})",
                 "invalid args `contents` for command `save_workspace`: invalid type: floating point `1.5`, "
                 "expected "
