@@ -20,6 +20,7 @@ let locale: (typeof import("./i18n/localeStore"))["localeStore"];
 let warn: ReturnType<typeof vi.spyOn>;
 
 const LOAD_WARNING = "[Paneloom] profiles 讀取失敗，改用偵測到的 shell：";
+const BACKUP_NOTICE = "[Paneloom] profiles 無法使用，原檔已備份為：";
 
 function entry(id: string, label = id): ShellEntry {
   return { id, label, command: `/bin/${id}`, args: [], color: "#000000" };
@@ -37,6 +38,7 @@ beforeEach(async () => {
   ({ shellCatalog: catalog } = await import("./shellCatalog"));
   ({ localeStore: locale } = await import("./i18n/localeStore"));
   fakeHost.respond("save_profiles", null);
+  fakeHost.respond("backup_settings_file", "profiles.json.bak");
 });
 
 afterEach(() => {
@@ -88,30 +90,38 @@ describe("load", () => {
     expect(warn).not.toHaveBeenCalled();
   });
 
-  test.each<[string, unknown]>([
-    ["no file", null],
-    ["an empty file", ""],
-    ["another schema version", JSON.stringify({ schemaVersion: 2, profiles: [p("a")] })],
-    ["a version as text", JSON.stringify({ schemaVersion: "1", profiles: [p("a")] })],
-    ["no profile list", JSON.stringify({ schemaVersion: 1, profiles: { a: p("a") } })],
-    ["no valid entry", JSON.stringify({ schemaVersion: 1, profiles: [{ id: "a" }, null] })],
-    ["a JSON number", "5"],
-  ])("%s_gives_one_profile_per_shell_saved_400_ms_later_without_warning", async (_, answer) => {
-    catalog.setState({ shells: [entry("pwsh", "PowerShell"), entry("cmd", "Command Prompt")] });
-    fakeHost.respond("load_profiles", answer);
-    await state().load();
-    const autoMade = [
-      { id: "pwsh", name: "PowerShell", shellId: "pwsh" },
-      { id: "cmd", name: "Command Prompt", shellId: "cmd" },
-    ];
-    expect(state().profiles).toEqual(autoMade);
-    expect(state().defaultProfileId).toBe("pwsh");
-    await vi.advanceTimersByTimeAsync(399);
-    expect(saves()).toEqual([]);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(saves()).toEqual([{ schemaVersion: 1, defaultProfileId: "pwsh", profiles: autoMade }]);
-    expect(warn).not.toHaveBeenCalled();
-  });
+  test.each<[string, unknown, boolean]>([
+    ["no file", null, false],
+    ["an empty file", "", false],
+    ["another schema version", JSON.stringify({ schemaVersion: 2, profiles: [p("a")] }), true],
+    ["a version as text", JSON.stringify({ schemaVersion: "1", profiles: [p("a")] }), true],
+    ["no profile list", JSON.stringify({ schemaVersion: 1, profiles: { a: p("a") } }), true],
+    ["no valid entry", JSON.stringify({ schemaVersion: 1, profiles: [{ id: "a" }, null] }), true],
+    ["a JSON number", "5", true],
+  ])(
+    "%s_gives_one_profile_per_shell_saved_400_ms_later_without_the_load_warning",
+    async (_, answer, kept) => {
+      catalog.setState({ shells: [entry("pwsh", "PowerShell"), entry("cmd", "Command Prompt")] });
+      fakeHost.respond("load_profiles", answer);
+      await state().load();
+      const autoMade = [
+        { id: "pwsh", name: "PowerShell", shellId: "pwsh" },
+        { id: "cmd", name: "Command Prompt", shellId: "cmd" },
+      ];
+      expect(state().profiles).toEqual(autoMade);
+      expect(state().defaultProfileId).toBe("pwsh");
+      await vi.advanceTimersByTimeAsync(399);
+      expect(saves()).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(saves()).toEqual([{ schemaVersion: 1, defaultProfileId: "pwsh", profiles: autoMade }]);
+      // A file that held something is copied aside first; a missing or empty one is not.
+      const order = fakeHost.invocations
+        .map((call) => call.cmd)
+        .filter((cmd) => cmd !== "load_profiles");
+      expect(order).toEqual(kept ? ["backup_settings_file", "save_profiles"] : ["save_profiles"]);
+      expect(warn.mock.calls).toEqual(kept ? [[BACKUP_NOTICE, "profiles.json.bak"]] : []);
+    },
+  );
 
   test.each<[string, (cmd: string) => void, unknown]>([
     [
@@ -128,6 +138,10 @@ describe("load", () => {
     expect(warn).toHaveBeenCalledWith(LOAD_WARNING, error);
     await vi.advanceTimersByTimeAsync(400);
     expect(saves()).toHaveLength(1);
+    expect(fakeHost.calls("backup_settings_file").map((call) => call.args)).toEqual([
+      { file: "profiles" },
+    ]);
+    expect(warn).toHaveBeenLastCalledWith(BACKUP_NOTICE, "profiles.json.bak");
   });
 
   test("a_default_that_names_a_dropped_entry_falls_back_to_the_first_without_a_save", async () => {
@@ -153,6 +167,69 @@ describe("load", () => {
     expect(state().defaultProfileId).toBe("cmd");
     await vi.advanceTimersByTimeAsync(400);
     expect(saves()[0].defaultProfileId).toBe("pwsh");
+  });
+});
+
+describe("an unusable file", () => {
+  const broken = '{ "schemaVersion": 1, "profiles": [ { "id": "work", } ] }';
+
+  async function loadBroken(): Promise<void> {
+    fakeHost.respond("load_profiles", broken);
+    await state().load();
+  }
+
+  test("is_saved_over_only_once_its_copy_has_been_kept", async () => {
+    fakeHost.respond("backup_settings_file", () => new Promise(() => {}));
+    await loadBroken();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(fakeHost.pending("backup_settings_file")).toHaveLength(1);
+    // A second save that fires while the copy is under way waits for the same copy.
+    state().setDefault("zsh");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(fakeHost.calls("backup_settings_file")).toHaveLength(1);
+    expect(saves()).toEqual([]);
+    fakeHost.pending("backup_settings_file")[0].resolve("profiles.json.bak");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saves().map((doc) => doc.defaultProfileId)).toEqual(["bash", "zsh"]);
+    // Later saves write at once: the copy is kept.
+    state().setDefault("bash");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()).toHaveLength(3);
+    expect(fakeHost.calls("backup_settings_file")).toHaveLength(1);
+  });
+
+  test("whose_copy_fails_is_not_saved_over_and_the_next_save_tries_again", async () => {
+    fakeHost.fail("backup_settings_file", "Permission denied (os error 13)");
+    await loadBroken();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()).toEqual([]);
+    expect(warn).toHaveBeenLastCalledWith(
+      "[Paneloom] profiles 備份失敗，未覆寫原檔：",
+      "Permission denied (os error 13)",
+    );
+    fakeHost.respond("backup_settings_file", "profiles.json.bak");
+    state().setDefault("zsh");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(fakeHost.calls("backup_settings_file")).toHaveLength(2);
+    expect(saves().map((doc) => doc.defaultProfileId)).toEqual(["zsh"]);
+  });
+
+  test("that_is_gone_when_the_copy_is_made_is_saved_over_without_a_notice", async () => {
+    fakeHost.respond("backup_settings_file", null);
+    await loadBroken();
+    warn.mockClear();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()).toHaveLength(1);
+    expect(warn).not.toHaveBeenCalled();
+  });
+
+  test("a_usable_file_is_never_copied", async () => {
+    fakeHost.respond("load_profiles", stored);
+    await state().load();
+    state().setDefault("z");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves()).toHaveLength(1);
+    expect(fakeHost.calls("backup_settings_file")).toEqual([]);
   });
 });
 

@@ -3,9 +3,11 @@ import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { invoke } from "../host";
 import { deepCopy } from "./deepCopy";
+import { delayedSave } from "./delayedSave";
 import { translate } from "./i18n/localeStore";
 import { randomUuid } from "./ids";
 import { parseProfiles, serializeProfiles, type Profile } from "./profiles";
+import { settingsBackup } from "./settingsBackup";
 import { shellById, shellCatalog } from "./shellCatalog";
 
 export const PROFILES_SAVE_DELAY_MS = 400;
@@ -22,17 +24,25 @@ export interface ProfileState {
   setDefault(profileId: string): void;
 }
 
-let saveTimer: ReturnType<typeof setTimeout> | undefined;
+const profilesBackup = settingsBackup("profiles");
+let toSave: { profiles: readonly Profile[]; defaultProfileId: string } = {
+  profiles: [],
+  defaultProfileId: "",
+};
+
+const profilesSave = delayedSave(PROFILES_SAVE_DELAY_MS, () => {
+  const { profiles, defaultProfileId } = toSave;
+  return profilesBackup.save(() =>
+    invoke<void>("save_profiles", {
+      contents: serializeProfiles(profiles, defaultProfileId),
+    }).catch((error: unknown) => console.warn("[Paneloom] profiles 存檔失敗：", error)),
+  );
+});
 
 /** Restarts the one profiles save; it writes the values handed to the last call. */
 export function scheduleProfilesSave(profiles: readonly Profile[], defaultProfileId: string): void {
-  clearTimeout(saveTimer);
-  saveTimer = setTimeout(() => {
-    saveTimer = undefined;
-    invoke("save_profiles", { contents: serializeProfiles(profiles, defaultProfileId) }).catch(
-      (error: unknown) => console.warn("[Paneloom] profiles 存檔失敗：", error),
-    );
-  }, PROFILES_SAVE_DELAY_MS);
+  toSave = { profiles, defaultProfileId };
+  profilesSave.schedule();
 }
 
 /** One profile per catalogue shell, named after it. */
@@ -49,14 +59,19 @@ async function readStoredProfiles(): Promise<{ profiles: Profile[]; defaultProfi
     text = await invoke<string | null>("load_profiles", {});
   } catch (error) {
     console.warn("[Paneloom] profiles 讀取失敗，改用偵測到的 shell：", error);
+    profilesBackup.markUnusable();
     return none;
   }
+  // A missing or empty file holds nothing to keep.
   if (typeof text !== "string" || text === "") return none;
   const parsed = parseProfiles(text);
   if (!parsed.ok) {
     console.warn("[Paneloom] profiles 讀取失敗，改用偵測到的 shell：", parsed.error);
+    profilesBackup.markUnusable();
     return none;
   }
+  // Another schema version, or no valid entry: the auto-made profiles will be saved over it.
+  if (parsed.value.profiles.length === 0) profilesBackup.markUnusable();
   return parsed.value;
 }
 

@@ -81,3 +81,11 @@ export function parseWorkspace(text: string): Checked<RestoredWorkspace | null> 
       : tabs[0].id;
   return { ok: true, value: { tabs, activeTabId } };
 }
+
+/** The layout written when the last tab closed: nothing to restore, and nothing worth keeping. */
+export function isTablessWorkspace(text: string): boolean {
+  const json = readFileJson(text);
+  if (!json.ok || typeof json.value !== "object" || json.value === null) return false;
+  const doc = json.value as Record<string, unknown>;
+  return doc.schemaVersion === 1 && Array.isArray(doc.tabs) && doc.tabs.length === 0;
+}

@@ -553,6 +553,77 @@ describe("autosave", () => {
     expect(saves()).toHaveLength(2);
   });
 
+  test.each<[string, (cmd: string) => void, boolean]>([
+    ["no file", (cmd) => fakeHost.respond(cmd, null), false],
+    ["an empty file", (cmd) => fakeHost.respond(cmd, ""), false],
+    [
+      "the layout left by closing the last tab",
+      (cmd) =>
+        fakeHost.respond(cmd, JSON.stringify({ schemaVersion: 1, activeTabId: "", tabs: [] })),
+      false,
+    ],
+    ["a stored layout", (cmd) => fakeHost.respond(cmd, stored), false],
+    [
+      "another schema version",
+      (cmd) => fakeHost.respond(cmd, JSON.stringify({ schemaVersion: 2, tabs: [tab("X")] })),
+      true,
+    ],
+    [
+      "a tab without title",
+      (cmd) =>
+        fakeHost.respond(
+          cmd,
+          JSON.stringify({ schemaVersion: 1, tabs: [{ id: "x", tree: leaf("L") }] }),
+        ),
+      true,
+    ],
+    ["invalid JSON", (cmd) => fakeHost.respond(cmd, '{ "tabs": [ }'), true],
+    ["a rejected read", (cmd) => fakeHost.fail(cmd, "stream did not contain valid UTF-8"), true],
+  ])(
+    "%s_is_copied_aside_before_the_first_save_only_when_it_could_not_be_used",
+    async (_, answer, kept) => {
+      vi.useFakeTimers();
+      fakeHost.respond("save_workspace", null);
+      fakeHost.respond("backup_settings_file", "workspace.json.bak");
+      answer("load_workspace");
+      autosave.installWorkspaceAutosave();
+      await state().hydrate();
+      await vi.advanceTimersByTimeAsync(800);
+      state().renameTab(state().activeTabId, "later");
+      await vi.advanceTimersByTimeAsync(800);
+      const order = fakeHost.invocations
+        .map((call) => call.cmd)
+        .filter((cmd) => cmd !== "load_workspace");
+      expect(order).toEqual(
+        kept
+          ? ["backup_settings_file", "save_workspace", "save_workspace"]
+          : ["save_workspace", "save_workspace"],
+      );
+      if (kept) {
+        expect(fakeHost.calls("backup_settings_file")[0].args).toEqual({ file: "workspace" });
+        expect(warn).toHaveBeenCalledWith(
+          "[Paneloom] workspace 無法使用，原檔已備份為：",
+          "workspace.json.bak",
+        );
+      }
+    },
+  );
+
+  test("a_file_whose_copy_fails_is_not_saved_over", async () => {
+    vi.useFakeTimers();
+    fakeHost.respond("save_workspace", null);
+    fakeHost.fail("backup_settings_file", "Permission denied (os error 13)");
+    fakeHost.respond("load_workspace", "{");
+    autosave.installWorkspaceAutosave();
+    await state().hydrate();
+    await vi.advanceTimersByTimeAsync(800);
+    expect(saves()).toEqual([]);
+    expect(warn).toHaveBeenLastCalledWith(
+      "[Paneloom] workspace 備份失敗，未覆寫原檔：",
+      "Permission denied (os error 13)",
+    );
+  });
+
   test("closing_the_last_tab_saves_the_empty_state_only_when_the_timer_fires", async () => {
     await boot(null);
     await vi.advanceTimersByTimeAsync(800);

@@ -18,7 +18,13 @@ import {
   type PaneLeaf,
 } from "./paneTree";
 import { profileNameOrId, resolveDefaultProfileId } from "./profileStore";
-import { parseWorkspace, type RestoredWorkspace, type WorkspaceTab } from "./workspaceFile";
+import { settingsBackup } from "./settingsBackup";
+import {
+  isTablessWorkspace,
+  parseWorkspace,
+  type RestoredWorkspace,
+  type WorkspaceTab,
+} from "./workspaceFile";
 
 export type { WorkspaceTab } from "./workspaceFile";
 
@@ -85,6 +91,9 @@ function patchPaneEverywhere(tabs: readonly WorkspaceTab[], paneId: string, fiel
 }
 
 let hydrated = false;
+
+/** Kept by `hydrate` when the stored file could not be used; the autosave asks it before writing. */
+export const workspaceBackup = settingsBackup("workspace");
 
 /** True once `hydrate` has set the layout; until then nothing may be saved over the stored file. */
 export function workspaceHydrated(): boolean {
@@ -237,13 +246,16 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
     let restored: RestoredWorkspace | null = null;
     try {
       const text = await invoke<string | null>("load_workspace", {});
+      // A missing or empty file holds nothing to keep.
       if (typeof text === "string" && text !== "") {
         const parsed = parseWorkspace(text);
         if (parsed.ok) restored = parsed.value;
         else console.warn("[Paneloom] workspace 還原失敗，改用預設版面：", parsed.error);
+        if (restored === null && !isTablessWorkspace(text)) workspaceBackup.markUnusable();
       }
     } catch (error) {
       console.warn("[Paneloom] workspace 還原失敗，改用預設版面：", error);
+      workspaceBackup.markUnusable();
     }
     hydrated = true;
     set(restored ?? singleTabLayout());
