@@ -24,7 +24,8 @@ async function startFresh(context, shell, { automation = false } = {}) {
   if ((await waitForPrompt({ present: false, timeout: 15000 })) === null)
     throw new Error("an earlier terminal's prompt is still on screen");
   const started = epochMs();
-  const prompt = waitForPrompt({ timeout: 120000 });
+  // Settled even if the start fails, so a failed probe never goes unhandled.
+  const prompt = waitForPrompt({ timeout: 120000 }).catch(() => null);
   const session = await context.terminal.start(shell, {
     size: context.size,
     automation,
