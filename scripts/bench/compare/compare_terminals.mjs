@@ -97,7 +97,9 @@ for (let round = 0; round < runs; round++) {
       try {
         const sample = await workload.run(context);
         ((results[workload.name] ??= {})[terminal.name] ??= []).push(sample);
-        log(`round ${round + 1}: ${workload.name} in ${terminal.name} done`);
+        log(
+          `round ${round + 1}: ${workload.name} in ${terminal.name}: ${workload.brief(sample)}`,
+        );
       } catch (error) {
         log(
           `round ${round + 1}: ${workload.name} in ${terminal.name} failed: ${error.message}`,

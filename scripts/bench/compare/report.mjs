@@ -26,7 +26,7 @@ function spread(samples, format) {
     : `${text} (${format(Math.min(...samples))}–${format(Math.max(...samples))})`;
 }
 
-/** Rows of figures: [label, per terminal (samples → text), ratio?, target]. */
+/** The table's rows: whose samples, how to reduce and show them, whether a ratio applies, the target. */
 const figures = [
   {
     label: "cat 100 MiB base64, s",

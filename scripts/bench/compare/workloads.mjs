@@ -1,5 +1,6 @@
 // What is measured in one fresh start of one terminal. Each workload's `run` starts the terminal, takes
-// its figures and stops it again; `once` workloads run in the first round only.
+// its figures and stops it again; `brief` says them in a few words for the progress log; `once`
+// workloads run in the first round only.
 import { setTimeout as sleep } from "node:timers/promises";
 import { key } from "../../../tests/e2e/lib/x11.mjs";
 import {
@@ -9,6 +10,7 @@ import {
   watchTypedCharacters,
 } from "./page_meters.mjs";
 import { pssOf, rssOf, totalMiB } from "./process_tree.mjs";
+import { median } from "./stats.mjs";
 import {
   interruptToPrompt,
   pressKeys,
@@ -38,10 +40,13 @@ async function startFresh(context, shell, { automation = false } = {}) {
   return { session, startMs: drawn - started };
 }
 
-function timed(name, label, command) {
+const msText = (value) =>
+  Number.isFinite(value) ? `${Math.round(value)} ms` : "–";
+
+function timed(name, command) {
   return {
     name,
-    label,
+    brief: (sample) => `${sample.seconds.toFixed(2)} s`,
     async run(context) {
       const shell = prepareShell((s) => timedJob(command(context.inputs), s));
       const session = await context.terminal.start(shell, {
@@ -58,7 +63,8 @@ function timed(name, label, command) {
 
 const start = {
   name: "start",
-  label: "start → first prompt, then idle memory",
+  brief: (s) =>
+    `${msText(s.startMs)} to the prompt, idle RSS ${Math.round(s.idleRss)} MiB, PSS ${Math.round(s.idlePss)} MiB`,
   async run(context) {
     const shell = prepareShell();
     const { session, startMs } = await startFresh(context, shell);
@@ -78,7 +84,9 @@ const start = {
 
 const keys = {
   name: "keys",
-  label: "key press → character drawn (and in the DOM)",
+  brief: (s) =>
+    `drawn ${msText(median(s.drawnMs))}` +
+    (s.domMs ? `, in the DOM ${msText(median(s.domMs))}` : ""),
   async run(context) {
     const shell = prepareShell();
     const automation = context.terminal.name === "paneloom";
@@ -120,8 +128,8 @@ const keys = {
 
 const flood = {
   name: "flood",
-  label:
-    "yes flood: peak memory, Ctrl+C → prompt, page timers and host commands",
+  brief: (s) =>
+    `peak RSS ${Math.round(s.peakRss)} MiB, Ctrl+C → prompt ${s.ctrlCMs.map(msText).join(" / ")}`,
   once: true,
   async run(context) {
     const shell = prepareShell();
@@ -161,17 +169,9 @@ const flood = {
 
 export const workloads = [
   start,
-  timed(
-    "cat",
-    "cat of 100 MiB of base64 text",
-    (inputs) => `cat ${inputs["base64.txt"]}`,
-  ),
-  timed("seq", "seq 1 1000000", () => "seq 1 1000000"),
-  timed(
-    "sgr",
-    "cat of 20 MiB of long lines with SGR colours",
-    (inputs) => `cat ${inputs["sgr.txt"]}`,
-  ),
+  timed("cat", (inputs) => `cat ${inputs["base64.txt"]}`),
+  timed("seq", () => "seq 1 1000000"),
+  timed("sgr", (inputs) => `cat ${inputs["sgr.txt"]}`),
   keys,
   flood,
 ];
