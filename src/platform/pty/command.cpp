@@ -1,24 +1,17 @@
 #include "platform/pty/command.h"
 
-#include <unistd.h>
-
 namespace paneloom::platform::pty {
 
-Environment host_environment() {
-  Environment env;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const std::string_view text(*entry);
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
-    env.insert_or_assign(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-  }
-  return env;
+void assign_variable(CommandEnvironment& env, std::string name, std::string value) {
+  // Erased first, so that a name matching in another case replaces the entry's spelling too.
+  if (auto found = env.find(name); found != env.end()) env.erase(found);
+  env.emplace(std::move(name), std::move(value));
 }
 
-Command::Command(std::string program) : program_(std::move(program)), env_(host_environment()) {}
+Command::Command(std::string program) : program_(std::move(program)), env_(base_environment()) {}
 
 void Command::set_env(std::string name, std::string value) {
-  env_.insert_or_assign(std::move(name), std::move(value));
+  assign_variable(env_, std::move(name), std::move(value));
 }
 
 void Command::unset_env(std::string_view name) {
