@@ -2,6 +2,7 @@
 // load hits all alike, and prints the table. Run it through scripts/bench/compare_terminals.
 import { rmSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
+import { resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
 import { ensureInputs } from "./inputs.mjs";
@@ -39,18 +40,36 @@ const load = () =>
     .map((n) => n.toFixed(1))
     .join(" ");
 
-const wanted = options.terminals.split(",");
-const terminals = [paneloom(options.binary), gnomeTerminal, alacritty].filter(
-  (t) => wanted.includes(t.name),
+/** The entries of `all` named in the comma-separated `list`, in `all`'s order; unknown names are refused. */
+function pick(all, list, what) {
+  const names = list.split(",");
+  const unknown = names.filter(
+    (name) => !all.some((entry) => entry.name === name),
+  );
+  if (unknown.length) {
+    log(`unknown ${what}: ${unknown.join(", ")}`);
+    process.exit(2);
+  }
+  return all.filter((entry) => names.includes(entry.name));
+}
+
+const terminals = pick(
+  [
+    paneloom(options.binary && resolve(options.binary)),
+    gnomeTerminal,
+    alacritty,
+  ],
+  options.terminals,
+  "terminal",
 );
 for (const terminal of terminals.filter((t) => !t.available()))
   log(
-    `${terminal.name}: not installed, left out (scripts/bench/setup installs the peers)`,
+    terminal.name === "paneloom"
+      ? `paneloom: no binary at ${options.binary}, left out`
+      : `${terminal.name}: not installed, left out (scripts/bench/setup installs the peers)`,
   );
 const present = terminals.filter((t) => t.available());
-const chosen = workloads.filter((w) =>
-  options.workloads.split(",").includes(w.name),
-);
+const chosen = pick(workloads, options.workloads, "workload");
 
 /**
  * One untimed start of each terminal warms the file cache and reads its rows × columns at a second

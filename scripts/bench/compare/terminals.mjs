@@ -1,7 +1,7 @@
 // The terminals under test and how each is started fresh on the shell of `prepareShell`, at one font
 // (Liberation Mono, 14 px) and, for the peers, at the rows × columns of Paneloom's default pane.
 import { spawn, spawnSync } from "node:child_process";
-import { openSync, rmSync } from "node:fs";
+import { existsSync, openSync, rmSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp } from "../../../tests/e2e/lib/app.mjs";
@@ -102,7 +102,7 @@ function launch(argv, shell) {
 export function paneloom(binary) {
   return {
     name: "paneloom",
-    available: () => Boolean(binary),
+    available: () => Boolean(binary) && existsSync(binary),
     /** `automation` starts it under WebKitWebDriver, for the figures read in the page. */
     async start(shell, { automation = false } = {}) {
       if (automation) {
