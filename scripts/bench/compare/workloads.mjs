@@ -94,6 +94,7 @@ const keys = {
     try {
       await sleep(1000);
       const box = await promptBox();
+      if (!box) throw new Error("no prompt on screen to type after");
       // The characters land to the right of the five-character prompt.
       const cell = box.width / 5;
       const region = {
