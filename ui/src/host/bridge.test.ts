@@ -89,6 +89,18 @@ describe("Channel", () => {
     ]);
   });
 
+  it("reads each message's text with the channel's own reader", async () => {
+    const host = await loadHost();
+    const channel = new host.Channel<number>((text) => text.length);
+    const seen: number[] = [];
+    channel.onmessage = (message) => void seen.push(message);
+
+    hostWindow.__paneloomDeliver!({ [channel.id]: ["abc", '{"n":1}'] });
+    await flush();
+
+    expect(seen).toEqual([3, 7]);
+  });
+
   it("acknowledges a message only after the promise onmessage returned has settled", async () => {
     const host = await loadHost();
     const channel = new host.Channel<string>();

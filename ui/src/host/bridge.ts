@@ -34,7 +34,8 @@ function warn(what: string, error: unknown): void {
   console.warn(`[Paneloom] ${what}`, error);
 }
 
-type Deliver = (message: unknown) => void;
+/** Takes one message's JSON text; reading it is the listener's. */
+type Deliver = (text: string) => void;
 const channelHandlers = new Map<number, Deliver>();
 const closedChannels = new Set<number>();
 
@@ -81,17 +82,7 @@ bridgeWindow.__paneloomDeliver = (batch) => {
       closeChannel(id);
       continue;
     }
-    for (const text of texts) {
-      let message: unknown;
-      try {
-        message = JSON.parse(text);
-      } catch (error) {
-        warn(`unreadable message on channel ${id}`, error);
-        acknowledge(id);
-        continue;
-      }
-      deliver(message);
-    }
+    for (const text of texts) deliver(text);
   }
 };
 

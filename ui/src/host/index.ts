@@ -18,20 +18,29 @@ let nextChannelId = 1;
 /**
  * An ordered host-to-page channel. The host bounds the bytes in flight per channel; the page
  * acknowledges each message once its handler is done with it (after the promise it returns settles),
- * so a slow consumer slows the producer instead of queueing without bound.
+ * so a slow consumer slows the producer instead of queueing without bound. `decode` reads a message's
+ * JSON text (JSON.parse unless the channel's messages have a faster reader).
  */
 export class Channel<T> {
   readonly id = nextChannelId++;
   onmessage: (message: T) => void | Promise<void> = () => {};
   private closed = false;
 
-  constructor() {
-    registerChannel(this.id, (message) => this.receive(message as T));
+  constructor(private readonly decode: (text: string) => T = JSON.parse) {
+    registerChannel(this.id, (text) => this.receive(text));
   }
 
-  private receive(message: T): void {
+  private receive(text: string): void {
     if (this.closed) return;
     const id = this.id;
+    let message: T;
+    try {
+      message = this.decode(text);
+    } catch (error) {
+      console.warn(`[Paneloom] unreadable message on channel ${id}`, error);
+      acknowledge(id);
+      return;
+    }
     let handled: void | Promise<void> = undefined;
     try {
       handled = this.onmessage(message);

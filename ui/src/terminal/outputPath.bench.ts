@@ -1,9 +1,9 @@
-// The interface's share of a shell's output flood: a data message becomes one byte array, is parsed by
-// the emulator, and is acknowledged once parsed. Run in ui/ with
+// The interface's share of a shell's output flood: a data message's JSON text becomes one byte array,
+// is parsed by the emulator, and is acknowledged once parsed. Run in ui/ with
 // `npx vitest bench --run src/terminal/outputPath.bench.ts`.
 import { bench, describe, vi } from "vitest";
 import { fakeHost, type FakeChannel } from "../test/fakeHost";
-import type { PtyEvent } from "./ptyEvent";
+import { decodePtyEvent, type PtyEvent } from "./ptyEvent";
 import { ensureSession, pruneSessions } from "./sessionRegistry";
 import { installXtermStubs, testSpawn } from "./testSupport";
 
@@ -13,10 +13,10 @@ installXtermStubs();
 
 const CHUNK = 8192;
 
-/** A chunk as the host sends it: `yes` output, or a mix of text and colour escapes. */
-function chunkOf(pattern: string): number[] {
+/** A chunk's message text as the host sends it: `yes` output, or a mix of text and colour escapes. */
+function chunkOf(pattern: string): string {
   const bytes = new TextEncoder().encode(pattern.repeat(Math.ceil(CHUNK / pattern.length)));
-  return [...bytes.subarray(0, CHUNK)];
+  return JSON.stringify({ type: "data", bytes: [...bytes.subarray(0, CHUNK)] });
 }
 
 const yes = chunkOf("y\r\n");
@@ -33,9 +33,9 @@ function channel(): FakeChannel<PtyEvent> {
 /** The host delivers messages in batches: all of a batch are handed over before any is acknowledged. */
 const BATCH = 32;
 
-async function pushBatch(target: FakeChannel<PtyEvent>, bytes: number[]): Promise<void> {
+async function pushBatch(target: FakeChannel<PtyEvent>, text: string): Promise<void> {
   const pushes: Promise<void>[] = [];
-  for (let i = 0; i < BATCH; i++) pushes.push(target.push({ type: "data", bytes }));
+  for (let i = 0; i < BATCH; i++) pushes.push(target.push(decodePtyEvent(text)));
   await Promise.all(pushes);
 }
 

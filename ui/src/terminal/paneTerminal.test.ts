@@ -66,8 +66,8 @@ async function runningSession(fields = {}): Promise<PaneTerminal> {
   return session;
 }
 
-function bytesOf(text: string): number[] {
-  return [...new TextEncoder().encode(text)];
+function bytesOf(text: string): Uint8Array {
+  return new TextEncoder().encode(text);
 }
 
 beforeEach(() => {
@@ -205,13 +205,13 @@ describe("output", () => {
     const write = vi.spyOn(session.term, "write");
     await channelOf(PANE).push({ type: "data", bytes: bytesOf("hello") });
     expect(write).toHaveBeenCalledTimes(1);
-    expect(write.mock.calls[0][0]).toEqual(new Uint8Array(bytesOf("hello")));
+    expect(write.mock.calls[0][0]).toEqual(bytesOf("hello"));
   });
 
   it("a_character_split_between_two_messages_is_decoded_whole", async () => {
     const session = await runningSession();
     const euro = bytesOf("€");
-    await channelOf(PANE).push({ type: "data", bytes: [0x3e, ...euro.slice(0, 2)] });
+    await channelOf(PANE).push({ type: "data", bytes: Uint8Array.of(0x3e, ...euro.slice(0, 2)) });
     await channelOf(PANE).push({ type: "data", bytes: euro.slice(2) });
     expect(screenText(session.term)).toBe(">€");
   });
@@ -224,7 +224,9 @@ describe("output", () => {
     });
     const channel = channelOf(PANE);
     let handled = false;
-    const push = channel.push({ type: "data", bytes: [0x41] }).then(() => (handled = true));
+    const push = channel
+      .push({ type: "data", bytes: Uint8Array.of(0x41) })
+      .then(() => (handled = true));
     await flushPromises();
     expect(handled).toBe(false);
     expect(channel.acknowledged).toBe(0);
@@ -240,7 +242,7 @@ describe("output", () => {
     expect(channel.closed).toBe(true);
     // Even a message the channel had already taken in reaches nothing.
     expect(channel.onmessage({ type: "exit", code: 0 })).toBeUndefined();
-    expect(channel.onmessage({ type: "data", bytes: [0x41] })).toBeUndefined();
+    expect(channel.onmessage({ type: "data", bytes: Uint8Array.of(0x41) })).toBeUndefined();
     expect(paneInLayout(PANE)).toBe(true);
   });
 });
@@ -396,7 +398,7 @@ describe("disposal", () => {
     vi.spyOn(session.term, "write").mockImplementation(() => {});
     let settled = false;
     void channelOf(PANE)
-      .push({ type: "data", bytes: [0x41] })
+      .push({ type: "data", bytes: Uint8Array.of(0x41) })
       .then(() => (settled = true));
     await flushPromises();
     expect(settled).toBe(false);

@@ -8,7 +8,7 @@ import { translate } from "../model/i18n/localeStore";
 import type { PaneSpawn } from "../model/paneSpawn";
 import { workspaceStore } from "../model/workspaceStore";
 import { createEmulator } from "./emulator";
-import type { PtyEvent } from "./ptyEvent";
+import { decodePtyEvent, type PtyEvent } from "./ptyEvent";
 import { closesOnExit, exitLine, exitSuffix, reasonText, spawnFailedLine } from "./sessionLines";
 import { REVEAL_WAIT_MS, startupCwd, startupInput } from "./startupText";
 
@@ -46,7 +46,7 @@ export class PaneTerminal {
     this.el.className = "terminal-surface";
     ({ term: this.term, fit: this.fit, search: this.search } = createEmulator(this.el, fontSize));
     this.closeOnExit = spawn.closeOnExit ?? "onCleanExit";
-    this.channel = new Channel<PtyEvent>();
+    this.channel = new Channel<PtyEvent>(decodePtyEvent);
     this.channel.onmessage = (event) => this.handleEvent(event);
     this.dataSub = this.term.onData((data) => this.handleInput(data));
     this.ready = this.startUp(spawn).then(() => {
@@ -119,10 +119,10 @@ export class PaneTerminal {
     return undefined;
   }
 
-  private writeOutput(bytes: number[]): Promise<void> {
+  private writeOutput(bytes: Uint8Array): Promise<void> {
     return new Promise((resolve) => {
       this.pendingWrites.add(resolve);
-      this.term.write(new Uint8Array(bytes), () => {
+      this.term.write(bytes, () => {
         this.pendingWrites.delete(resolve);
         resolve();
       });
