@@ -1,6 +1,7 @@
 #include "pty/session_threads.h"
 
 #include <array>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -9,12 +10,43 @@
 
 namespace paneloom::pty {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Output that follows the last message this soon counts as a stream; a lone echo goes out at once.
+constexpr auto kStreamingGap = std::chrono::milliseconds(5);
+// How long a message of a stream waits for more, so that a shell writing a line at a time fills
+// messages instead of sending one per line.
+constexpr auto kGatherWait = std::chrono::milliseconds(1);
+
+/** Adds to the `filled` bytes of `buffer` what arrives before the deadline; the new count. */
+std::size_t gather(platform::pty::OutputReader& reader, std::span<std::uint8_t> buffer, std::size_t filled,
+                   Clock::time_point deadline) {
+  while (filled < buffer.size()) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    auto more = reader.read_within(buffer.subspan(filled), left);
+    // A failure or the end is left for the next plain read to report.
+    if (!more || more.value() == 0) break;
+    filled += more.value();
+  }
+  return filled;
+}
+
+}  // namespace
+
 void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel) {
   std::array<std::uint8_t, kOutputChunkSize> buffer;
+  Clock::time_point last_send{};
   for (;;) {
     auto read = reader->read(buffer);
     if (!read || read.value() == 0) break;
-    if (!channel->send(encode_pty_data(std::span(buffer.data(), read.value())))) break;
+    std::size_t filled = read.value();
+    const auto now = Clock::now();
+    if (now - last_send < kStreamingGap) filled = gather(*reader, buffer, filled, now + kGatherWait);
+    if (!channel->send(encode_pty_data(std::span(buffer.data(), filled)))) break;
+    last_send = Clock::now();
   }
   // The reader closes its handle before the channel share goes.
   reader.reset();

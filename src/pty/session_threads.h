@@ -12,8 +12,9 @@ namespace paneloom::pty {
 inline constexpr std::size_t kOutputChunkSize = 8192;
 
 /**
- * Sends one data message per read until the output ends, a read fails or a send is refused. A send
- * that blocks holds the reads back, so a flooding shell waits for the page.
+ * Sends the output as data messages until it ends, a read fails or a send is refused. While output
+ * streams, a message waits a moment for what follows and carries several reads, up to a full chunk.
+ * A send that blocks holds the reads back, so a flooding shell waits for the page.
  */
 void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 
@@ -35,10 +37,37 @@ class ScriptedReader : public platform::pty::OutputReader {
     return n;
   }
 
+  // Nothing ever follows a read within the wait: every read becomes its own message.
+  Result<std::size_t> read_within(std::span<std::uint8_t>, std::chrono::microseconds) override {
+    return std::size_t{0};
+  }
+
  private:
   std::deque<Result<std::string>> reads_;
   std::shared_ptr<std::atomic<int>> reads_done_;
   std::shared_ptr<std::atomic<bool>> released_;
+};
+
+// Output that streams: every read, waiting or not, takes up to `piece` bytes of what is left.
+class StreamReader : public platform::pty::OutputReader {
+ public:
+  StreamReader(std::string output, std::size_t piece) : output_(std::move(output)), piece_(piece) {}
+
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    const std::size_t n = std::min({output_.size() - offset_, piece_, buffer.size()});
+    std::memcpy(buffer.data(), output_.data() + offset_, n);
+    offset_ += n;
+    return n;
+  }
+
+  Result<std::size_t> read_within(std::span<std::uint8_t> buffer, std::chrono::microseconds) override {
+    return read(buffer);
+  }
+
+ private:
+  const std::string output_;
+  const std::size_t piece_;
+  std::size_t offset_ = 0;
 };
 
 class FixedProcess : public platform::pty::ShellProcess {
@@ -74,6 +103,18 @@ TEST(PumpOutput, sends_one_message_per_read_until_the_output_ends) {
   EXPECT_EQ(pump.reads->load(), 5);  // the fifth read reports the end
   EXPECT_TRUE(pump.released->load());
   EXPECT_EQ(channel.use_count(), 1);
+}
+
+TEST(PumpOutput, joins_streaming_output_into_messages_of_at_most_a_chunk) {
+  std::string output;
+  for (int line = 0; output.size() < 20000; ++line) output += std::to_string(line) + "\r\n";
+  output.resize(20000);
+  auto channel = std::make_shared<RecordingChannel>();
+  pump_output(std::make_unique<StreamReader>(output, 3000), channel);
+  const auto transcript = read_transcript(channel->messages());
+  // The first read goes out alone; what streams after it fills whole chunks.
+  EXPECT_EQ(transcript.chunk_sizes, (std::vector<std::size_t>{3000, 8192, 8192, 616}));
+  EXPECT_EQ(transcript.output, output);
 }
 
 TEST(PumpOutput, read_error_ends_it_without_a_message) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 #include "platform/os/os_error.h"
 #include "platform/os/unique_fd.h"
@@ -60,7 +62,16 @@ class PosixReader final : public OutputReader {
   PosixReader(UniqueFd master, UniqueFd released_notice)
       : master_(std::move(master)), released_notice_(std::move(released_notice)) {}
 
-  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override { return read_until(buffer, {}); }
+
+  Result<std::size_t> read_within(std::span<std::uint8_t> buffer, std::chrono::microseconds wait) override {
+    return read_until(buffer, std::chrono::steady_clock::now() + wait);
+  }
+
+ private:
+  /** Reads, waiting for output until the deadline (for ever without one); 0 also when it passed. */
+  Result<std::size_t> read_until(std::span<std::uint8_t> buffer,
+                                 std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
       const ssize_t n = ::read(master_.get(), buffer.data(), buffer.size());
       if (n > 0) return static_cast<std::size_t>(n);
@@ -69,14 +80,22 @@ class PosixReader final : public OutputReader {
       if (errno == EINTR) continue;
       if (errno != EAGAIN) return Err{os_error_text(errno)};
       if (draining_) return std::size_t{0};
+      timespec left{};
+      if (deadline) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            *deadline - std::chrono::steady_clock::now());
+        if (ns.count() <= 0) return std::size_t{0};
+        left.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
+        left.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+      }
       pollfd fds[2] = {{master_.get(), POLLIN, 0}, {released_notice_.get(), POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return Err{os_error_text(errno)};
+      if (::ppoll(fds, 2, deadline ? &left : nullptr, nullptr) < 0 && errno != EINTR)
+        return Err{os_error_text(errno)};
       // Released: what is readable now is still delivered, then the output ends.
       if (fds[1].revents != 0) draining_ = true;
     }
   }
 
- private:
   UniqueFd master_;
   UniqueFd released_notice_;
   bool draining_ = false;

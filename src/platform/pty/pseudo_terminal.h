@@ -2,6 +2,7 @@
 // The pseudo-terminal layer the PTY manager runs its shells in: open a console of a size, start a
 // command in it, read its output, write its input, resize it, wait for and end its shell. Only the
 // operations are fixed here, so that another system's console layer can stand beside this one.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,11 @@ class OutputReader {
    * ended: the shell side is closed, or the console was released and what was readable is read.
    */
   virtual Result<std::size_t> read(std::span<std::uint8_t> buffer) = 0;
+  /**
+   * Like `read`, but waits no longer than `wait` for output; 0 when none came in time or the output
+   * has ended (the next `read` tells which).
+   */
+  virtual Result<std::size_t> read_within(std::span<std::uint8_t> buffer, std::chrono::microseconds wait) = 0;
 };
 
 /** The console's input; there is one per console. */

@@ -185,6 +185,34 @@ TEST(PosixPty, output_ends_after_the_console_is_released_even_while_the_terminal
   EXPECT_EQ(shell.process->wait().value(), 1u);
 }
 
+TEST(PosixPty, read_within_gives_up_when_nothing_comes_and_reads_what_is_there) {
+  auto shell = start({"/bin/sh", "-c", "echo ready; read line; echo \"got $line\"; exec sleep 600"});
+  ASSERT_TRUE(shell.process);
+  auto killer = shell.process->clone_killer();
+  EXPECT_EQ(read_until(*shell.reader, [](const std::string& out) { return contains(out, "ready\r\n"); }),
+            "ready\r\n");
+
+  std::uint8_t buffer[64];
+  auto nothing = shell.reader->read_within(buffer, std::chrono::milliseconds(20));
+  ASSERT_TRUE(nothing.ok()) << nothing.error();
+  EXPECT_EQ(nothing.value(), 0u);
+
+  auto writer = shell.console->take_writer();
+  ASSERT_TRUE(writer.ok());
+  ASSERT_TRUE(writer.value()->write_all("x\n").ok());
+  // The echo of the line and the answer: given in time, however the terminal splits them.
+  std::string output;
+  while (!contains(output, "got x\r\n")) {
+    auto more = shell.reader->read_within(buffer, std::chrono::seconds(30));
+    ASSERT_TRUE(more.ok()) << more.error();
+    ASSERT_NE(more.value(), 0u) << "nothing came within 30 s after " << output;
+    output.append(reinterpret_cast<const char*>(buffer), more.value());
+  }
+  EXPECT_EQ(output, "x\r\ngot x\r\n");
+  (void)killer->kill();
+  EXPECT_EQ(shell.process->wait().value(), 1u);
+}
+
 TEST(PosixPty, killer_ends_the_shell_with_code_1_and_only_while_it_is_not_reaped) {
   auto shell = start({"/bin/sh", "-c", "exit 4"});
   ASSERT_TRUE(shell.process);
