@@ -37,6 +37,8 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const AppContext& con
   self->web_context_ = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   WebKitWebContext* web_context = self->web_context_.get();
+  // One local page, never browsed away from: no memory or page caches for pages visited before.
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   const std::string scheme(kPageScheme);
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &ShellWebView::serve, self.get(),
