@@ -9,8 +9,9 @@ namespace paneloom::os {
 
 /**
  * Writes `contents` to a temporary file beside the file, flushes it to disk, renames it over the
- * file and flushes the folder. A symbolic link is kept: its final target is replaced instead.
- * On failure the temporary file is removed and the file is left as it was.
+ * file and flushes the folder (on Windows the rename is written through). A symbolic link is
+ * kept: its final target is replaced instead. On failure the temporary file is removed and the
+ * file is left as it was.
  *
  * Temporary files are named ".<name>.<pid>.<random>.tmp", unique per save, so concurrent savers
  * never share one. Only a save killed between creating and renaming its temporary file leaves
@@ -20,6 +21,6 @@ namespace paneloom::os {
 Status write_file_atomically(std::string_view path, std::string_view contents);
 
 /** The name prefix of the temporary files of a file with this name (".<name>."). */
-std::string temporary_prefix(std::string_view file_name);
+inline std::string temporary_prefix(std::string_view file_name) { return "." + std::string(file_name) + "."; }
 
 }  // namespace paneloom::os

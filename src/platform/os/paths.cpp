@@ -1,9 +1,5 @@
 #include "platform/os/paths.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-
 namespace paneloom::os {
 
 namespace {
@@ -23,18 +19,6 @@ std::string join_path(std::string_view base, std::string_view relative) {
   if (!base.empty() && !is_separator(base.back()) && !is_bare_drive(base)) joined += '\\';
   joined += relative;
   return joined;
-}
-
-std::string native_path(std::string_view path) {
-  std::string native(path);
-  std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
-}
-
-bool is_file(std::string_view path) {
-  struct stat info {};
-  if (::stat(native_path(path).c_str(), &info) != 0) return false;
-  return !S_ISDIR(info.st_mode);
 }
 
 }  // namespace paneloom::os

@@ -11,7 +11,7 @@ namespace paneloom::os {
  */
 std::string join_path(std::string_view base, std::string_view relative);
 
-/** The path for a POSIX file call: every "\" becomes "/". */
+/** The path as this system's file calls take it: on POSIX every "\" becomes "/"; Windows takes it as is. */
 std::string native_path(std::string_view path);
 
 /** True when the path leads (following links) to an existing entry that is not a folder. */

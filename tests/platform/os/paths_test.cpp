@@ -1,17 +1,9 @@
 #include "platform/os/paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "temp_dir.h"
 
 namespace paneloom::os {
 namespace {
-
-using testing::TempDir;
-using testing::write_bytes;
 
 TEST(JoinPath, puts_one_separator_only_where_the_windows_rule_does) {
   struct Case {
@@ -33,40 +25,6 @@ TEST(JoinPath, puts_one_separator_only_where_the_windows_rule_does) {
       {" spaced ", "pwsh.exe", " spaced \\pwsh.exe"},
   };
   for (const auto& c : cases) EXPECT_EQ(join_path(c.base, c.relative), c.joined) << c.base;
-}
-
-TEST(NativePath, turns_every_backslash_into_a_slash) {
-  EXPECT_EQ(native_path("/opt/win\\System32\\cmd.exe"), "/opt/win/System32/cmd.exe");
-  EXPECT_EQ(native_path("plain/path"), "plain/path");
-  EXPECT_EQ(native_path(""), "");
-}
-
-TEST(IsFile, passes_files_and_links_to_files_but_never_folders_or_missing_entries) {
-  TempDir dir;
-  write_bytes(dir / "file.exe", "x");
-  std::filesystem::create_directory(dir / "pwsh.exe");
-  ASSERT_EQ(::symlink((dir / "file.exe").c_str(), (dir / "link-to-file").c_str()), 0);
-  ASSERT_EQ(::symlink((dir / "pwsh.exe").c_str(), (dir / "link-to-folder").c_str()), 0);
-  ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "broken-link").c_str()), 0);
-
-  struct Case {
-    std::string path;
-    bool passes;
-  };
-  const Case cases[] = {
-      {dir / "file.exe", true},
-      {dir.path() + "\\file.exe", true},
-      {dir / "link-to-file", true},
-      {"/dev/null", true},
-      {dir / "pwsh.exe", false},
-      {dir / "link-to-folder", false},
-      {dir / "broken-link", false},
-      {dir / "missing.exe", false},
-      {dir / "missing/file.exe", false},
-      {dir / "file.exe/inside", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_file(c.path), c.passes) << c.path;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-#include "platform/os/os_error.h"
-
 #include <string.h>
+
+#include <cerrno>
+
+#include "platform/os/os_error.h"
 
 namespace paneloom::os {
 
@@ -12,5 +14,10 @@ std::string os_error_text(int code) {
 }
 
 Err os_error(int code) { return Err{os_error_text(code)}; }
+
+// Both categories hold errno values here.
+std::string error_text(const std::error_code& code) { return os_error_text(code.value()); }
+
+std::string cancelled_error_text() { return os_error_text(ECANCELED); }
 
 }  // namespace paneloom::os

@@ -134,8 +134,6 @@ Status replace_with_temporary(const SplitPath& target, const std::string& target
 
 }  // namespace
 
-std::string temporary_prefix(std::string_view file_name) { return "." + std::string(file_name) + "."; }
-
 Status write_file_atomically(std::string_view path, std::string_view contents) {
   auto target_path = final_target(native_path(path));
   if (!target_path) return std::move(target_path).take_error();
