@@ -70,7 +70,7 @@ Status start_session_threads(std::unique_ptr<platform::pty::OutputReader> reader
     std::thread(pump_output, std::move(reader), channel).detach();
     std::thread(watch_exit, std::move(process), std::move(channel)).detach();
   } catch (const std::system_error& error) {
-    return Err{os::os_error_text(error.code().value())};
+    return Err{os::error_text(error.code())};
   }
   return ok_status();
 }

@@ -1,6 +1,5 @@
 #include "pty/session_writer.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -43,8 +42,7 @@ void run_writer(std::shared_ptr<SessionWriter::Shared> shared) {
       closing = shared->closing;
     }
     // Once closing, the writer is cancelled and write_all fails at once; every job is still answered.
-    Status result =
-        closing ? Status(Err{os::os_error_text(ECANCELED)}) : shared->writer->write_all(job.bytes);
+    Status result = closing ? Status(Err{os::cancelled_error_text()}) : shared->writer->write_all(job.bytes);
     job.done(std::move(result));
   }
 }
@@ -56,7 +54,7 @@ Result<SessionWriter> SessionWriter::start(std::unique_ptr<platform::pty::InputW
   try {
     std::thread(run_writer, shared).detach();
   } catch (const std::system_error& error) {
-    return Err{os::os_error_text(error.code().value())};
+    return Err{os::error_text(error.code())};
   }
   return SessionWriter(std::move(shared));
 }

@@ -31,7 +31,7 @@ class FakeInput : public platform::pty::InputWriter {
       record_->changed.notify_all();
       record_->changed.wait(lock, [&] { return record_->cancelled; });
     }
-    if (record_->cancelled) return Err{os::os_error_text(ECANCELED)};
+    if (record_->cancelled) return Err{os::cancelled_error_text()};
     record_->accepted += bytes;
     return ok_status();
   }
@@ -98,7 +98,7 @@ TEST(SessionWriter, freeing_cancels_a_blocked_write_and_answers_the_queued_ones)
     ASSERT_TRUE(record->changed.wait_for(lock, std::chrono::seconds(10), [&] { return record->blocked; }));
   }
   ASSERT_TRUE(answers.wait_for(3));
-  const std::string cancelled = os::os_error_text(ECANCELED);
+  const std::string cancelled = os::cancelled_error_text();
   std::lock_guard lock(answers.mutex);
   EXPECT_EQ(answers.list,
             (std::vector<std::pair<int, std::string>>{{1, ""}, {2, cancelled}, {3, cancelled}}));
