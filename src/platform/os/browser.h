@@ -7,10 +7,11 @@
 namespace paneloom::os {
 
 /**
- * Starts "xdg-open" (found on PATH) with the address as its one argument, with no shell between.
- * Answers once the opener has started, without waiting for it; a background thread reaps it.
- * When it cannot be started, answers the os error (an address holding a NUL byte, which no
- * argument can carry, is "Invalid argument").
+ * Hands the address, unchanged and with no command interpreter between, to the system's handler:
+ * ShellExecuteW on Windows; on POSIX "xdg-open" (found on PATH) as its one argument, reaped by a
+ * background thread. Answers once the system has accepted it, without waiting for the browser;
+ * otherwise the os error (an address holding a NUL byte, which no call can carry, is the
+ * system's invalid-argument text).
  */
 Status open_in_browser(const std::string& url);
 

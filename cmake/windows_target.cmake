@@ -1,0 +1,12 @@
+# What every target of the Windows build shares: the Windows 10 declarations the pseudo-console
+# needs, wide-character Windows calls, a static runtime, and the JSON header without the rest of
+# the build machine's /usr/include (whose glibc headers would shadow the target's).
+add_compile_definitions(NTDDI_VERSION=0x0A000006 _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE
+                        WIN32_LEAN_AND_MEAN NOMINMAX)
+add_link_options(-static)
+
+set(json_include ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${json_include})
+file(CREATE_LINK /usr/include/nlohmann ${json_include}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${json_include})

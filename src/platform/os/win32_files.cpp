@@ -1,0 +1,93 @@
+#include <windows.h>
+
+#include "platform/os/files.h"
+#include "platform/os/os_error.h"
+#include "platform/os/utf8.h"
+#include "platform/os/win32_handle.h"
+#include "platform/os/win32_path.h"
+#include "platform/os/win32_text.h"
+
+namespace paneloom::os {
+
+namespace {
+
+/** The failures that mean the file, or a folder on its path, is not there. */
+bool means_missing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Status create_wide_folders(const std::wstring& path) {
+  if (path.empty()) return ok_status();
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return ok_status();
+  DWORD error = ::GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND) {
+    const std::wstring parent = parent_folder(path);
+    if (!parent.empty() && parent != path) {
+      if (auto made = create_wide_folders(parent); !made) return made;
+      if (::CreateDirectoryW(path.c_str(), nullptr)) return ok_status();
+      error = ::GetLastError();
+    }
+  }
+  // Someone else may have made it meanwhile; only a folder in its place counts as success.
+  if (is_folder(path)) return ok_status();
+  return os_error(static_cast<int>(error));
+}
+
+Result<std::string> read_all(HANDLE file) {
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0)
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[16384];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+      return os_error(static_cast<int>(::GetLastError()));
+    if (got == 0) return bytes;
+    bytes.append(buffer, got);
+  }
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_text_file(std::string_view path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::move(wide).take_error();
+  // Others may read, write or delete the file meanwhile. A folder fails here with access denied.
+  const UniqueHandle file(::CreateFileW(wide.value().c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    const DWORD error = ::GetLastError();
+    if (means_missing(error)) return std::optional<std::string>();
+    return os_error(static_cast<int>(error));
+  }
+  // A device or a pipe under the file's name would never end, or would be consumed by reading.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Err{"not a regular file: " + std::string(path)};
+  auto bytes = read_all(file.get());
+  if (!bytes) return std::move(bytes).take_error();
+  if (!is_valid_utf8(bytes.value())) return Err{"stream did not contain valid UTF-8"};
+  return std::optional<std::string>(std::move(bytes).value());
+}
+
+Status create_folders(std::string_view path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::move(wide).take_error();
+  return create_wide_folders(wide.value());
+}
+
+}  // namespace paneloom::os
