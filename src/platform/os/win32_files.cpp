@@ -64,7 +64,7 @@ Result<std::string> read_all(HANDLE file) {
 
 }  // namespace
 
-Result<std::optional<std::string>> read_text_file(std::string_view path) {
+Result<std::optional<std::string>> read_file(std::string_view path) {
   auto wide = wide_path(path);
   if (!wide) return std::move(wide).take_error();
   // Others may read, write or delete the file meanwhile. A folder fails here with access denied.
@@ -80,8 +80,14 @@ Result<std::optional<std::string>> read_text_file(std::string_view path) {
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Err{"not a regular file: " + std::string(path)};
   auto bytes = read_all(file.get());
   if (!bytes) return std::move(bytes).take_error();
-  if (!is_valid_utf8(bytes.value())) return Err{"stream did not contain valid UTF-8"};
   return std::optional<std::string>(std::move(bytes).value());
+}
+
+Result<std::optional<std::string>> read_text_file(std::string_view path) {
+  auto bytes = read_file(path);
+  if (!bytes || !bytes.value()) return bytes;
+  if (!is_valid_utf8(*bytes.value())) return Err{"stream did not contain valid UTF-8"};
+  return bytes;
 }
 
 Status create_folders(std::string_view path) {

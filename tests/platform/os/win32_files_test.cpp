@@ -91,6 +91,18 @@ TEST(Win32ReadTextFile, non_ascii_names_are_found) {
   EXPECT_EQ(text.value(), "ok");
 }
 
+TEST(Win32ReadFile, answers_any_bytes_and_nothing_for_a_missing_file) {
+  TempDir dir;
+  const std::string bytes("\xFF\xFE{\0}\xC3", 6);
+  write_bytes(dir / "raw.json", bytes);
+  const auto read = read_file(dir / "raw.json");
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), bytes);
+  const auto missing = read_file(dir / "missing\\raw.json");
+  ASSERT_TRUE(missing.ok()) << missing.error();
+  EXPECT_EQ(missing.value(), std::nullopt);
+}
+
 TEST(Win32CreateFolders, creates_every_missing_folder_and_accepts_existing_ones) {
   TempDir dir;
   const std::string nested = dir.path() + "\\a\\b/c";
