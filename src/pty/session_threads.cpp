@@ -36,7 +36,8 @@ std::size_t gather(platform::pty::OutputReader& reader, std::span<std::uint8_t> 
 
 }  // namespace
 
-void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel) {
+void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel,
+                 std::shared_ptr<OutputFinished> finished) {
   std::array<std::uint8_t, kOutputChunkSize> buffer;
   Clock::time_point last_send{};
   for (;;) {
@@ -48,15 +49,18 @@ void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::Ou
     if (!channel->send(encode_pty_data(std::span(buffer.data(), filled)))) break;
     last_send = Clock::now();
   }
+  finished->set();
   // The reader closes its handle before the channel share goes.
   reader.reset();
   channel.reset();
 }
 
-void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel) {
+void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel,
+                std::shared_ptr<OutputFinished> output_finished) {
   auto waited = process->wait();
   std::optional<std::int32_t> code;
   if (waited) code = static_cast<std::int32_t>(waited.value());
+  (void)output_finished->wait_for(kExitWaitForOutput);
   (void)channel->send(encode_pty_exit(code));
   process.reset();
   channel.reset();
@@ -65,10 +69,11 @@ void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::Ou
 Status start_session_threads(std::unique_ptr<platform::pty::OutputReader> reader,
                              std::unique_ptr<platform::pty::ShellProcess> process,
                              window::OutputChannelPtr channel) {
+  auto output_finished = std::make_shared<OutputFinished>();
   try {
     // Detached: each thread owns its half of the session and ends on its own.
-    std::thread(pump_output, std::move(reader), channel).detach();
-    std::thread(watch_exit, std::move(process), std::move(channel)).detach();
+    std::thread(pump_output, std::move(reader), channel, output_finished).detach();
+    std::thread(watch_exit, std::move(process), std::move(channel), std::move(output_finished)).detach();
   } catch (const std::system_error& error) {
     return Err{os::error_text(error.code())};
   }

@@ -5,6 +5,7 @@
 #include "lib/result.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "platform/window/output_channel.h"
+#include "pty/output_finished.h"
 
 namespace paneloom::pty {
 
@@ -12,14 +13,26 @@ namespace paneloom::pty {
 inline constexpr std::size_t kOutputChunkSize = 8192;
 
 /**
- * Sends the output as data messages until it ends, a read fails or a send is refused. While output
- * streams, a message waits a moment for what follows and carries several reads, up to a full chunk.
- * A send that blocks holds the reads back, so a flooding shell waits for the page.
+ * How long after the shell's exit its exit message waits for the pump: a process left behind that
+ * keeps the terminal open must not hold the exit back.
  */
-void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel);
+inline constexpr std::chrono::milliseconds kExitWaitForOutput{200};
 
-/** Waits for the shell, then sends one exit message: the code as signed 32 bits, null if the wait failed. */
-void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel);
+/**
+ * Sends the output as data messages until it ends, a read fails or a send is refused, then sets
+ * `finished`. While output streams, a message waits a moment for what follows and carries several
+ * reads, up to a full chunk. A send that blocks holds the reads back, so a flooding shell waits for
+ * the page.
+ */
+void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel,
+                 std::shared_ptr<OutputFinished> finished);
+
+/**
+ * Waits for the shell, then for `output_finished` (at most `kExitWaitForOutput`), then sends one
+ * exit message: the code as signed 32 bits, null if the wait failed.
+ */
+void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel,
+                std::shared_ptr<OutputFinished> output_finished);
 
 /**
  * Starts the pump, then the watcher, both detached; each owns what it is given and one share of the

@@ -158,8 +158,8 @@ TEST(DispatchHarness, answers_each_request_and_exits_0_at_end_of_input) {
   EXPECT_EQ(harness.wait_exit(), 0);
 }
 
-// The session's threads print while the answer is on its way, and its exit message may come
-// before its last output: the three are awaited in any order.
+// The session's threads print while the answer is on its way, so the answer may come before or
+// after the channel's lines; the exit message comes after the output.
 TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
   HarnessProcess harness;
   harness.send({{"cmd", "spawn_pty"},
@@ -176,8 +176,10 @@ TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
     } else {
       EXPECT_EQ(line["channel"], 3);
       const json message = json::parse(line["message"].get<std::string>());
-      if (message["type"] == "data")
+      if (message["type"] == "data") {
+        EXPECT_FALSE(exit_code) << "output after the exit message";
         for (int byte : message["bytes"]) output += static_cast<char>(byte);
+      }
       if (message["type"] == "exit") exit_code = message["code"];
     }
     return !answers.empty() && exit_code && output.find("hi\r\n") != std::string::npos;

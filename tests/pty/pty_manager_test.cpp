@@ -59,7 +59,7 @@ class PtyManagerTest : public ::testing::Test {
   /** Spawns a shell and waits until both its threads are done: the whole transcript. */
   testing::Transcript run(SpawnOpts opts) {
     auto channel = spawn("run-" + std::to_string(channels_ + 1), std::move(opts));
-    // The exit message may come before the last output; the pump lets go of the channel last.
+    // The pump may let go of the channel after the exit was sent.
     EXPECT_TRUE(channel->wait_until(has_exited()));
     EXPECT_TRUE(eventually([&] { return channel.use_count() == 1; }));
     return read_transcript(channel->messages());
@@ -165,6 +165,23 @@ TEST_F(PtyManagerTest, kill_reports_exit_code_1_and_ends_the_process_group) {
   EXPECT_TRUE(eventually([&] { return !testing::process_alive(child_pid); }));
   // The session is gone.
   EXPECT_EQ(write("killed", "x").error(), "pane not found");
+}
+
+TEST_F(PtyManagerTest, exit_message_follows_the_last_output_of_short_lived_shells) {
+  int exit_before_output = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string pane = "short-" + std::to_string(i);
+    auto channel = spawn(pane, sh("printf hello; exit 0"));
+    ASSERT_TRUE(channel->wait_until(has_exited()));
+    ASSERT_TRUE(eventually([&] { return channel.use_count() == 1; }));
+    const auto messages = channel->messages();
+    const auto transcript = read_transcript(messages);
+    EXPECT_EQ(transcript.output, "hello");
+    EXPECT_EQ(transcript.exit_messages, 1);
+    if (nlohmann::json::parse(messages.back()).at("type") != "exit") ++exit_before_output;
+    manager_.kill(pane);
+  }
+  EXPECT_EQ(exit_before_output, 0) << "of 200 shells";
 }
 
 TEST_F(PtyManagerTest, shell_that_exits_is_reaped_and_its_group_hung_up) {

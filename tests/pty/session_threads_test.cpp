@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
+#include "pty/pty_event.h"
 #include "pty_test_support.h"
 #include "support/recording_channel.h"
 
@@ -73,6 +76,8 @@ class StreamReader : public platform::pty::OutputReader {
 class FixedProcess : public platform::pty::ShellProcess {
  public:
   explicit FixedProcess(Result<std::uint32_t> code) : code_(std::move(code)) {}
+  // Built in place: moving a Result that holds a code trips GCC's maybe-uninitialized under ASan.
+  explicit FixedProcess(std::uint32_t code) : code_(code) {}
   Result<std::uint32_t> wait() override { return code_; }
   std::unique_ptr<platform::pty::ShellKiller> clone_killer() override { return nullptr; }
   std::optional<std::uint32_t> process_id() const override { return std::nullopt; }
@@ -81,9 +86,68 @@ class FixedProcess : public platform::pty::ShellProcess {
   Result<std::uint32_t> code_;
 };
 
+// Opened once: a read or a wait that waits for the gate, the test or the other thread opening it.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// Its first read waits for the gate, then returns `last`; the next one ends the output.
+class GatedReader : public platform::pty::OutputReader {
+ public:
+  GatedReader(std::shared_ptr<Gate> gate, std::string last)
+      : gate_(std::move(gate)), last_(std::move(last)) {}
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    if (last_.empty()) return std::size_t{0};
+    gate_->wait();
+    const std::size_t n = std::min(last_.size(), buffer.size());
+    std::memcpy(buffer.data(), last_.data(), n);
+    last_.clear();
+    return n;
+  }
+
+  Result<std::size_t> read_within(std::span<std::uint8_t>, std::chrono::microseconds) override {
+    return std::size_t{0};
+  }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+  std::string last_;
+};
+
+// Exits at once with `code`, opening the gate as it does.
+class ExitingProcess : public FixedProcess {
+ public:
+  ExitingProcess(std::uint32_t code, std::shared_ptr<Gate> exited)
+      : FixedProcess(code), exited_(std::move(exited)) {}
+  Result<std::uint32_t> wait() override {
+    exited_->open();
+    return FixedProcess::wait();
+  }
+
+ private:
+  std::shared_ptr<Gate> exited_;
+};
+
 struct Pump {
   std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<OutputFinished> finished = std::make_shared<OutputFinished>();
 
   std::unique_ptr<platform::pty::OutputReader> reader(std::deque<Result<std::string>> script) {
     return std::make_unique<ScriptedReader>(std::move(script), reads, released);
@@ -95,13 +159,14 @@ TEST(PumpOutput, sends_one_message_per_read_until_the_output_ends) {
   auto channel = std::make_shared<RecordingChannel>();
   pump_output(
       pump.reader({std::string("ab"), std::string(1, '\0'), std::string(8192, 'z'), std::string("\xff")}),
-      channel);
+      channel, pump.finished);
   const auto transcript = read_transcript(channel->messages());
   EXPECT_EQ(transcript.chunk_sizes, (std::vector<std::size_t>{2, 1, 8192, 1}));
   EXPECT_EQ(transcript.output, "ab" + std::string(1, '\0') + std::string(8192, 'z') + "\xff");
   EXPECT_EQ(transcript.exit_messages, 0);
   EXPECT_EQ(pump.reads->load(), 5);  // the fifth read reports the end
   EXPECT_TRUE(pump.released->load());
+  EXPECT_TRUE(pump.finished->wait_for(std::chrono::milliseconds(0)));
   EXPECT_EQ(channel.use_count(), 1);
 }
 
@@ -110,7 +175,7 @@ TEST(PumpOutput, joins_streaming_output_into_messages_of_at_most_a_chunk) {
   for (int line = 0; output.size() < 20000; ++line) output += std::to_string(line) + "\r\n";
   output.resize(20000);
   auto channel = std::make_shared<RecordingChannel>();
-  pump_output(std::make_unique<StreamReader>(output, 3000), channel);
+  pump_output(std::make_unique<StreamReader>(output, 3000), channel, std::make_shared<OutputFinished>());
   const auto transcript = read_transcript(channel->messages());
   // The first read goes out alone; what streams after it fills whole chunks.
   EXPECT_EQ(transcript.chunk_sizes, (std::vector<std::size_t>{3000, 8192, 8192, 616}));
@@ -121,20 +186,28 @@ TEST(PumpOutput, read_error_ends_it_without_a_message) {
   Pump pump;
   auto channel = std::make_shared<RecordingChannel>();
   pump_output(pump.reader({std::string("a"), Err{"Input/output error (os error 5)"}, std::string("never")}),
-              channel);
+              channel, pump.finished);
   EXPECT_EQ(read_transcript(channel->messages()).output, "a");
   EXPECT_EQ(channel->messages().size(), 1u);
   EXPECT_EQ(pump.reads->load(), 2);
+  EXPECT_TRUE(pump.finished->wait_for(std::chrono::milliseconds(0)));
 }
 
 TEST(PumpOutput, refused_send_stops_the_reading) {
   Pump pump;
   auto channel = std::make_shared<RecordingChannel>();
   channel->close();
-  pump_output(pump.reader({std::string("a"), std::string("b"), std::string("c")}), channel);
+  pump_output(pump.reader({std::string("a"), std::string("b"), std::string("c")}), channel, pump.finished);
   EXPECT_EQ(pump.reads->load(), 1);
   EXPECT_TRUE(pump.released->load());
+  EXPECT_TRUE(pump.finished->wait_for(std::chrono::milliseconds(0)));
   EXPECT_EQ(channel.use_count(), 1);
+}
+
+std::shared_ptr<OutputFinished> finished_output() {
+  auto finished = std::make_shared<OutputFinished>();
+  finished->set();
+  return finished;
 }
 
 TEST(WatchExit, sends_exactly_one_exit_message_with_the_signed_code) {
@@ -150,7 +223,7 @@ TEST(WatchExit, sends_exactly_one_exit_message_with_the_signed_code) {
   };
   for (const auto& [waited, code] : cases) {
     auto channel = std::make_shared<RecordingChannel>();
-    watch_exit(std::make_unique<FixedProcess>(waited), channel);
+    watch_exit(std::make_unique<FixedProcess>(waited), channel, finished_output());
     const auto transcript = read_transcript(channel->messages());
     EXPECT_EQ(transcript.exit_messages, 1);
     EXPECT_EQ(transcript.exit_code, code);
@@ -161,7 +234,7 @@ TEST(WatchExit, sends_exactly_one_exit_message_with_the_signed_code) {
 TEST(WatchExit, refused_send_is_ignored) {
   auto channel = std::make_shared<RecordingChannel>();
   channel->close();
-  watch_exit(std::make_unique<FixedProcess>(0u), channel);
+  watch_exit(std::make_unique<FixedProcess>(0u), channel, finished_output());
   EXPECT_TRUE(channel->messages().empty());
   EXPECT_EQ(channel.use_count(), 1);
 }
@@ -177,6 +250,33 @@ TEST(SessionThreads, run_detached_and_let_go_of_the_channel) {
   const auto transcript = read_transcript(channel->messages());
   EXPECT_EQ(transcript.output, "hi");
   EXPECT_EQ(transcript.exit_code, 7);
+}
+
+TEST(SessionThreads, exit_message_follows_output_read_after_the_exit) {
+  auto exited = std::make_shared<Gate>();
+  auto channel = std::make_shared<RecordingChannel>();
+  ASSERT_TRUE(start_session_threads(std::make_unique<GatedReader>(exited, "last words"),
+                                    std::make_unique<ExitingProcess>(0u, exited), channel)
+                  .ok());
+  ASSERT_TRUE(channel->wait_until([](const auto& messages) { return messages.size() == 2; }));
+  const auto messages = channel->messages();
+  EXPECT_EQ(read_transcript({messages.front()}).output, "last words");
+  EXPECT_EQ(messages.back(), encode_pty_exit(0));
+  EXPECT_TRUE(testing::eventually([&] { return channel.use_count() == 1; }));
+}
+
+TEST(SessionThreads, output_that_never_ends_does_not_hold_the_exit_back) {
+  auto never = std::make_shared<Gate>();
+  auto channel = std::make_shared<RecordingChannel>();
+  ASSERT_TRUE(start_session_threads(std::make_unique<GatedReader>(never, "late"),
+                                    std::make_unique<FixedProcess>(3u), channel)
+                  .ok());
+  ASSERT_TRUE(channel->wait_until([](const auto& messages) { return !messages.empty(); }));
+  EXPECT_EQ(channel->messages(), (std::vector<std::string>{encode_pty_exit(3)}));
+  never->open();
+  ASSERT_TRUE(channel->wait_until([](const auto& messages) { return messages.size() == 2; }));
+  EXPECT_EQ(read_transcript(channel->messages()).output, "late");
+  EXPECT_TRUE(testing::eventually([&] { return channel.use_count() == 1; }));
 }
 
 }  // namespace
