@@ -20,5 +20,7 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // A first render pulls in xterm.js and React; on a busy machine that alone can pass 5 s.
+    testTimeout: 30_000,
   },
 });
