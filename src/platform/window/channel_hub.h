@@ -13,9 +13,11 @@
 
 namespace paneloom::window {
 
+// The window bounds how much output is still on its way to the screen when a shell stops (Ctrl+C),
+// about a quarter of it in terminal bytes; four batches of it keep the page busy while one is acked.
 struct ChannelLimits {
-  std::size_t window_bytes = 4u << 20;  // per channel: queued plus unacknowledged
-  std::size_t batch_bytes = 1u << 20;   // per batch handed to the page
+  std::size_t window_bytes = 512u << 10;  // per channel: queued plus unacknowledged
+  std::size_t batch_bytes = 128u << 10;   // per batch handed to the page
 };
 
 struct ChannelStats {
