@@ -1,5 +1,6 @@
 // How a terminal view shows a pane's terminal: attaching its element, fitting it to the view's size,
-// and giving it the keyboard focus when the view's tab becomes active.
+// and giving it the keyboard focus when its pane is the one shown with the ring.
+import { mayTakeFocus } from "../keyboard/paneFocus";
 import type { PaneSpawn } from "../model/paneSpawn";
 import type { PaneTerminal } from "./paneTerminal";
 import { ensureSession, getSession } from "./sessionRegistry";
@@ -53,14 +54,18 @@ export function attachSession(
 }
 
 /**
- * At the next animation frame: fit the pane's terminal, report its size and give it the keyboard focus,
- * unless the container has no width. Returns the cancel.
+ * At the next animation frame: fit the pane's terminal, report its size and, for the tab's active pane,
+ * give it the keyboard focus, unless the container has no width. Returns the cancel.
  */
-export function activateSession(container: HTMLElement, paneId: string): () => void {
+export function activateSession(
+  container: HTMLElement,
+  paneId: string,
+  takeFocus: boolean,
+): () => void {
   const frame = requestAnimationFrame(() => {
     const session = getSession(paneId);
     if (!session || container.clientWidth === 0) return;
-    if (session.fitAndReportSize()) session.term.focus();
+    if (session.fitAndReportSize() && takeFocus && mayTakeFocus()) session.term.focus();
   });
   return () => cancelAnimationFrame(frame);
 }

@@ -2,6 +2,7 @@
 // no single pane or tab (shortcuts, context menu, About box, session pruning, closing the window).
 import { useEffect, useState } from "react";
 import { getCurrentWindow } from "../host";
+import { installFocusReturn } from "../keyboard/paneFocus";
 import { installShortcuts } from "../keyboard/shortcuts";
 import { leavesInOrder } from "../model/paneTree";
 import { profileStore } from "../model/profileStore";
@@ -39,7 +40,9 @@ function installReactions(): () => void {
   ];
   window.addEventListener("contextmenu", openAppContextMenu);
   const removeShortcuts = installShortcuts();
+  const removeFocusReturn = installFocusReturn();
   return () => {
+    removeFocusReturn();
     removeShortcuts();
     window.removeEventListener("contextmenu", openAppContextMenu);
     for (const remove of removers) remove();

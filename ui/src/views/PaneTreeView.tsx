@@ -51,6 +51,11 @@ function PaneLeafView({ leaf, tabId, activeLeafId, tabActive }: PlaceProps & { l
     <div
       className={focused ? "pane focused" : "pane"}
       onPointerDownCapture={() => workspaceStore.getState().setActiveLeaf(tabId, leaf.id)}
+      onFocus={(event) => {
+        // Whatever gives the pane's terminal the keys (a click, Tab, a restart) moves the ring to it.
+        if (event.target.closest(".terminal-host"))
+          workspaceStore.getState().setActiveLeaf(tabId, leaf.id);
+      }}
     >
       <PaneHeader
         tabId={tabId}
@@ -64,7 +69,13 @@ function PaneLeafView({ leaf, tabId, activeLeafId, tabActive }: PlaceProps & { l
         focused={focused}
       />
       <div className="pane-body">
-        <TerminalView paneId={leaf.id} spawn={spawn} epoch={epoch} active={tabActive} />
+        <TerminalView
+          paneId={leaf.id}
+          spawn={spawn}
+          epoch={epoch}
+          active={tabActive}
+          focused={focused}
+        />
         {searching && <SearchBar paneId={leaf.id} />}
       </div>
       {dragSource !== null && dragSource !== leaf.id && <DropOverlay leafId={leaf.id} />}

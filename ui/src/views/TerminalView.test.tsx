@@ -4,7 +4,9 @@ import { flushPromises } from "../test/flush";
 import { localeStore } from "../model/i18n/localeStore";
 import { workspaceStore } from "../model/workspaceStore";
 import type { PtyEvent } from "../terminal/ptyEvent";
+import { installFocusReturn } from "../keyboard/paneFocus";
 import { getSession, pruneSessions } from "../terminal/sessionRegistry";
+import { leaf, row } from "../test/trees";
 import {
   FakeResizeObserver,
   hostSize,
@@ -13,6 +15,7 @@ import {
   settleWrites,
   testSpawn,
 } from "../terminal/testSupport";
+import { PaneTreeView } from "./PaneTreeView";
 import { TerminalView } from "./TerminalView";
 
 vi.mock("../host", () => import("../test/fakeHost"));
@@ -56,7 +59,7 @@ afterEach(() => {
 describe("attach", () => {
   it("starts_the_session_shows_the_overlay_and_sends_the_size_before_the_spawn_answer", async () => {
     const { container } = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     const session = getSession(PANE)!;
     expect(hostOf(container).firstElementChild).toBe(session.el);
@@ -70,7 +73,7 @@ describe("attach", () => {
 
   it("every_size_notification_fits_and_resends_the_size", () => {
     const { container } = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     FakeResizeObserver.notify(hostOf(container));
     FakeResizeObserver.notify(hostOf(container));
@@ -84,7 +87,7 @@ describe("attach", () => {
     hostSize.width = width;
     hostSize.height = height;
     const { container } = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     FakeResizeObserver.notify(hostOf(container));
     expect(resizes()).toEqual([]);
@@ -93,14 +96,16 @@ describe("attach", () => {
 
   it("a_fit_that_throws_sends_no_size", async () => {
     const { container, rerender } = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     vi.spyOn(getSession(PANE)!.fit, "fit").mockImplementation(() => {
       throw new Error("no renderer");
     });
     fakeHost.reset();
     FakeResizeObserver.notify(hostOf(container));
-    rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    rerender(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} focused={true} />,
+    );
     await frame();
     expect(resizes()).toEqual([]);
     expect(getSession(PANE)!.el.contains(document.activeElement)).toBe(false);
@@ -109,7 +114,7 @@ describe("attach", () => {
   it("a_view_that_goes_away_keeps_the_session_and_the_next_view_takes_its_element", async () => {
     fakeHost.respond("spawn_pty", null);
     const first = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     const session = getSession(PANE)!;
     await act(() => session.ready);
@@ -119,7 +124,7 @@ describe("attach", () => {
     expect(fakeHost.calls("kill_pty")).toEqual([]);
 
     const second = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     expect(hostOf(second.container).firstElementChild).toBe(session.el);
     expect(second.container.querySelector(".terminal-booting")).toBeNull();
@@ -127,11 +132,17 @@ describe("attach", () => {
   });
 
   it("a_view_handed_another_pane_lets_the_first_pane_move_to_its_new_view", () => {
-    const a = render(<TerminalView paneId="A" spawn={testSpawn()} epoch={0} active={false} />);
+    const a = render(
+      <TerminalView paneId="A" spawn={testSpawn()} epoch={0} active={false} focused={true} />,
+    );
     const movedEl = getSession("A")!.el;
     // After a move the old place shows pane B and a new place shows pane A.
-    a.rerender(<TerminalView paneId="B" spawn={testSpawn()} epoch={0} active={false} />);
-    const b = render(<TerminalView paneId="A" spawn={testSpawn()} epoch={0} active={false} />);
+    a.rerender(
+      <TerminalView paneId="B" spawn={testSpawn()} epoch={0} active={false} focused={true} />,
+    );
+    const b = render(
+      <TerminalView paneId="A" spawn={testSpawn()} epoch={0} active={false} focused={true} />,
+    );
     expect(hostOf(b.container).firstElementChild).toBe(movedEl);
     expect(hostOf(a.container).firstElementChild).toBe(getSession("B")!.el);
     expect(fakeHost.calls("spawn_pty").map((call) => call.args.paneId)).toEqual(["A", "B"]);
@@ -140,15 +151,19 @@ describe("attach", () => {
 
   it("an_epoch_change_attaches_a_fresh_terminal_from_the_latest_spawn", () => {
     const view = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     const first = getSession(PANE)!;
     const zsh = testSpawn({ shell: { ...testSpawn().shell, command: "/bin/zsh" } });
-    view.rerender(<TerminalView paneId={PANE} spawn={zsh} epoch={0} active={false} />);
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={zsh} epoch={0} active={false} focused={true} />,
+    );
     expect(getSession(PANE)).toBe(first);
 
     pruneSessions(new Set());
-    view.rerender(<TerminalView paneId={PANE} spawn={zsh} epoch={1} active={false} />);
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={zsh} epoch={1} active={false} focused={true} />,
+    );
     const fresh = getSession(PANE)!;
     expect(fresh).not.toBe(first);
     expect(hostOf(view.container).firstElementChild).toBe(fresh.el);
@@ -157,11 +172,13 @@ describe("attach", () => {
   });
   it("the_old_terminal_ending_start_up_late_keeps_the_overlay_of_the_fresh_one", async () => {
     const view = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     const old = getSession(PANE)!;
     pruneSessions(new Set());
-    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={1} active={false} />);
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={1} active={false} focused={true} />,
+    );
     const [oldSpawn] = fakeHost.pending("spawn_pty");
     await act(async () => {
       oldSpawn.resolve(null);
@@ -175,7 +192,9 @@ describe("attach", () => {
 
 describe("activation", () => {
   it("an_active_view_fits_reports_and_takes_the_focus_at_the_next_frame", async () => {
-    render(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} focused={true} />,
+    );
     const session = getSession(PANE)!;
     expect(resizes()).toHaveLength(1);
     expect(session.el.contains(document.activeElement)).toBe(false);
@@ -187,24 +206,34 @@ describe("activation", () => {
   it("a_tab_becoming_active_activates_its_view_and_a_hidden_one_does_not", async () => {
     hostSize.width = 0;
     const view = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     await frame();
-    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} focused={true} />,
+    );
     await frame();
     expect(resizes()).toEqual([]);
 
     hostSize.width = 800;
-    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />);
-    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
+    );
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} focused={true} />,
+    );
     await frame();
     expect(resizes()).toEqual([{ paneId: PANE, cols: 80, rows: 24 }]);
     expect(getSession(PANE)!.el.contains(document.activeElement)).toBe(true);
   });
 
   it("turning_inactive_before_the_frame_cancels_the_activation", async () => {
-    const view = render(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} />);
-    view.rerender(<TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />);
+    const view = render(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={true} focused={true} />,
+    );
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
+    );
     await frame();
     expect(resizes()).toHaveLength(1);
   });
@@ -212,7 +241,9 @@ describe("activation", () => {
   it("a_restart_by_key_leaves_the_keyboard_focus_in_the_new_terminal", async () => {
     fakeHost.respond("spawn_pty", null);
     const spawn = testSpawn({ closeOnExit: "never" });
-    const view = render(<TerminalView paneId={PANE} spawn={spawn} epoch={0} active={true} />);
+    const view = render(
+      <TerminalView paneId={PANE} spawn={spawn} epoch={0} active={true} focused={true} />,
+    );
     await frame();
     const old = getSession(PANE)!;
     await act(() => old.ready);
@@ -222,7 +253,9 @@ describe("activation", () => {
     await channel.push({ type: "exit", code: 1 });
     old.term.input("x");
     await vi.waitFor(() => expect(workspaceStore.getState().paneEpoch[PANE]).toBe(1));
-    view.rerender(<TerminalView paneId={PANE} spawn={spawn} epoch={1} active={true} />);
+    view.rerender(
+      <TerminalView paneId={PANE} spawn={spawn} epoch={1} active={true} focused={true} />,
+    );
     const fresh = getSession(PANE)!;
     expect(fresh).not.toBe(old);
     expect(fresh.el.contains(document.activeElement)).toBe(true);
@@ -234,7 +267,7 @@ describe("right-click", () => {
   async function viewWithText(text: string) {
     fakeHost.respond("spawn_pty", null);
     const view = render(
-      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} />,
+      <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
     const session = getSession(PANE)!;
     await act(() => session.ready);
@@ -282,5 +315,117 @@ describe("right-click", () => {
     rightClick();
     await flushPromises();
     expect(session.term.hasSelection()).toBe(false);
+  });
+});
+
+describe("keyboard focus", () => {
+  // Fields inside a pane give way to its terminal; these views stand in panes as in the window.
+  const view = (paneId: string, focused: boolean, active = true) => (
+    <div className="pane">
+      <TerminalView
+        paneId={paneId}
+        spawn={testSpawn()}
+        epoch={0}
+        active={active}
+        focused={focused}
+      />
+    </div>
+  );
+  const hasFocus = (paneId: string) => getSession(paneId)!.el.contains(document.activeElement);
+
+  function showTab(activeLeafId: string) {
+    workspaceStore.setState({
+      activeTabId: "tab-1",
+      tabs: [{ id: "tab-1", title: "t", tree: row(leaf("A"), leaf("B")), activeLeafId }],
+    });
+  }
+
+  afterEach(() => {
+    document.querySelectorAll(".modal-backdrop, input.tab-rename").forEach((el) => el.remove());
+  });
+
+  it("only_the_tabs_active_pane_takes_the_focus_whatever_its_place_in_the_tree", async () => {
+    // B comes last in the tree's order, so it would be the last to take the focus.
+    render(
+      <>
+        {view("A", true)}
+        {view("B", false)}
+      </>,
+    );
+    await frame();
+    expect(hasFocus("A")).toBe(true);
+    expect(hasFocus("B")).toBe(false);
+    expect(resizes()).toHaveLength(4);
+  });
+
+  it("the_ring_moving_to_another_pane_moves_the_focus_with_it", async () => {
+    const panes = (focusedPane: string) => (
+      <>
+        {view("A", focusedPane === "A")}
+        {view("B", focusedPane === "B")}
+      </>
+    );
+    const { rerender } = render(panes("A"));
+    await frame();
+    rerender(panes("B"));
+    expect(hasFocus("A")).toBe(true);
+    await frame();
+    expect(hasFocus("B")).toBe(true);
+  });
+
+  it("a_hidden_tabs_active_pane_does_not_take_the_focus", async () => {
+    render(view("A", true, false));
+    await frame();
+    expect(hasFocus("A")).toBe(false);
+  });
+
+  it.each([
+    [
+      "an_open_dialog",
+      () =>
+        document.body.append(
+          Object.assign(document.createElement("div"), { className: "modal-backdrop" }),
+        ),
+    ],
+    [
+      "a_field_of_the_title_bar_being_typed_in",
+      () => {
+        const field = Object.assign(document.createElement("input"), { className: "tab-rename" });
+        document.body.append(field);
+        field.focus();
+      },
+    ],
+  ])("%s_keeps_the_keys", async (_, hold) => {
+    hold();
+    render(view("A", true));
+    await frame();
+    expect(hasFocus("A")).toBe(false);
+  });
+
+  it("a_terminal_that_takes_the_focus_makes_its_pane_the_active_one", async () => {
+    showTab("A");
+    const tab = workspaceStore.getState().tabs[0];
+    render(<PaneTreeView tabId="tab-1" node={tab.tree} activeLeafId="A" tabActive={true} />);
+    await frame();
+    getSession("B")!.term.focus();
+    expect(workspaceStore.getState().tabs[0].activeLeafId).toBe("B");
+  });
+
+  it("focus_that_falls_to_nothing_returns_to_the_active_pane", async () => {
+    showTab("B");
+    const remove = installFocusReturn();
+    render(
+      <>
+        {view("A", false)}
+        {view("B", true)}
+      </>,
+    );
+    await frame();
+    expect(hasFocus("B")).toBe(true);
+    (document.activeElement as HTMLElement).blur();
+    expect(document.activeElement).toBe(document.body);
+    await frame();
+    expect(hasFocus("B")).toBe(true);
+    remove();
   });
 });

@@ -14,9 +14,11 @@ export interface TerminalViewProps {
   epoch: number;
   /** The pane's tab is the active tab. */
   active: boolean;
+  /** The pane is its tab's active pane: shown, its terminal takes the keys. */
+  focused: boolean;
 }
 
-function TerminalViewBody({ paneId, spawn, epoch, active }: TerminalViewProps) {
+function TerminalViewBody({ paneId, spawn, epoch, active, focused }: TerminalViewProps) {
   const t = useTranslate();
   const hostRef = useRef<HTMLDivElement>(null);
   const spawnRef = useRef(spawn);
@@ -44,9 +46,10 @@ function TerminalViewBody({ paneId, spawn, epoch, active }: TerminalViewProps) {
     };
   }, [paneId, epoch]);
 
+  // Also when the ring comes to this pane or it restarts: the keys follow the ring.
   useEffect(
-    () => (active ? activateSession(hostRef.current!, paneId) : undefined),
-    [active, paneId],
+    () => (active ? activateSession(hostRef.current!, paneId, focused) : undefined),
+    [active, paneId, focused, epoch],
   );
 
   const onContextMenu = (event: MouseEvent) => {

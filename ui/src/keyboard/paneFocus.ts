@@ -1,0 +1,54 @@
+// The keys go to the active pane: its terminal takes the keyboard focus whenever the active pane changes
+// and whenever the focus has fallen to nothing, unless something floating over the panes holds the keys.
+import { getSession } from "../terminal/sessionRegistry";
+import { activePaneId } from "../views/drag/activePaneId";
+
+/** What floats over the panes and keeps the keys while it is open. */
+const OVERLAYS = ".modal-backdrop, .pane-config-backdrop, .ctx-backdrop, .newtab-menu";
+
+const TEXT_ENTRY = "input, textarea, select, [contenteditable]";
+
+/**
+ * A terminal may take the focus unless an overlay is open or the user is typing in a field outside the
+ * panes (renaming a tab, say); fields inside a pane, its search field included, give way.
+ */
+export function mayTakeFocus(doc: Document = document): boolean {
+  if (doc.querySelector(OVERLAYS)) return false;
+  const focused = doc.activeElement;
+  return !(focused instanceof Element && focused.matches(TEXT_ENTRY) && !focused.closest(".pane"));
+}
+
+/** Gives the pane's terminal the keyboard focus when its view is shown and nothing holds the keys. */
+export function focusPaneTerminal(paneId: string): void {
+  const session = getSession(paneId);
+  const host = session?.el.parentElement;
+  if (!session || !host || host.clientWidth === 0 || !mayTakeFocus()) return;
+  session.term.focus();
+}
+
+function focusIsNowhere(): boolean {
+  const focused = document.activeElement;
+  return focused === null || focused === document.body;
+}
+
+/**
+ * At the next frame (after the change that dropped the focus has been drawn): when the focus is on
+ * nothing, the active pane's terminal takes it.
+ */
+export function returnFocusSoon(): void {
+  requestAnimationFrame(() => {
+    const paneId = activePaneId();
+    if (paneId !== null && focusIsNowhere()) focusPaneTerminal(paneId);
+  });
+}
+
+function onFocusOut(event: FocusEvent): void {
+  // Focus moving to another element names it; null means it fell to the page itself.
+  if (event.relatedTarget === null) returnFocusSoon();
+}
+
+/** A press on something that takes no focus (a header, a tab) leaves the keys with the active pane. */
+export function installFocusReturn(target: Document = document): () => void {
+  target.addEventListener("focusout", onFocusOut);
+  return () => target.removeEventListener("focusout", onFocusOut);
+}
