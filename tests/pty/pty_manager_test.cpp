@@ -1,6 +1,7 @@
 #include "pty/pty_manager.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,6 +64,25 @@ class PtyManagerTest : public ::testing::Test {
     EXPECT_TRUE(channel->wait_until(has_exited()));
     EXPECT_TRUE(eventually([&] { return channel.use_count() == 1; }));
     return read_transcript(channel->messages());
+  }
+
+  // Types `line` into an interactive bash, which starts a job; the shell's pid and the job's.
+  std::pair<long, long> start_job(const std::string& pane, RecordingChannel& channel,
+                                  const std::string& line) {
+    EXPECT_TRUE(write(pane, line + "\necho \"pids $$ $! $((6*7))\"\n").ok());
+    std::pair<long, long> pids{0, 0};
+    // The typed line comes back as its echo too; only the shell's answer carries numbers.
+    channel.wait_until([&](const auto& messages) {
+      const std::string output = read_transcript(messages).output;
+      for (auto at = output.find("pids "); at != std::string::npos; at = output.find("pids ", at + 1)) {
+        std::istringstream answer(output.substr(at + 5));
+        long product = 0;
+        if (answer >> pids.first >> pids.second >> product && product == 42) return true;
+      }
+      pids = {0, 0};
+      return false;
+    });
+    return pids;
   }
 
   PtyManager manager_;
@@ -165,6 +185,53 @@ TEST_F(PtyManagerTest, kill_reports_exit_code_1_and_ends_the_process_group) {
   EXPECT_TRUE(eventually([&] { return !testing::process_alive(child_pid); }));
   // The session is gone.
   EXPECT_EQ(write("killed", "x").error(), "pane not found");
+}
+
+// An interactive bash that keeps its history in `history_file`.
+SpawnOpts interactive_bash(const std::string& history_file) {
+  SpawnOpts opts;
+  opts.shell = "bash";
+  opts.args = {"--norc", "--noprofile", "-i"};
+  opts.env = {EnvSet{"HISTFILE", history_file}, EnvSet{"PS1", "$ "}};
+  return opts;
+}
+
+void end_leftovers(long session) {
+  for (long pid : testing::session_members(session)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+TEST_F(PtyManagerTest, kill_hangs_up_the_session_so_the_shell_saves_its_history_and_no_job_is_left) {
+  testing::TempDir dir;
+  auto channel = spawn("interactive", interactive_bash(dir / "history"));
+  const auto [shell_pid, job_pid] = start_job("interactive", *channel, "sleep 1000 &");
+  ASSERT_GT(job_pid, 0);
+  ASSERT_TRUE(testing::process_alive(job_pid));
+
+  manager_.kill("interactive");
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  EXPECT_EQ(read_transcript(channel->messages()).exit_code, 1);
+  EXPECT_TRUE(eventually([&] { return testing::session_members(shell_pid).empty(); }))
+      << "processes of the session are left";
+  EXPECT_FALSE(testing::process_alive(job_pid));
+  EXPECT_NE(testing::read_bytes(dir / "history").find("sleep 1000 &\n"), std::string::npos)
+      << "the shell did not save its history";
+  end_leftovers(shell_pid);
+}
+
+TEST_F(PtyManagerTest, kill_ends_a_session_that_ignores_the_hangup) {
+  testing::TempDir dir;
+  auto channel = spawn("deaf", interactive_bash(dir / "history"));
+  // The job inherits the ignored hangup and runs in a process group of its own.
+  const auto [shell_pid, job_pid] = start_job("deaf", *channel, "trap '' HUP; sleep 1000 &");
+  ASSERT_GT(job_pid, 0);
+
+  manager_.kill("deaf");
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  EXPECT_EQ(read_transcript(channel->messages()).exit_code, 1);
+  EXPECT_TRUE(eventually([&] { return testing::session_members(shell_pid).empty(); }))
+      << "processes of the session are left";
+  EXPECT_FALSE(testing::process_alive(job_pid));
+  end_leftovers(shell_pid);
 }
 
 TEST_F(PtyManagerTest, exit_message_follows_the_last_output_of_short_lived_shells) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,28 @@ inline bool process_alive(long pid) {
 
 /** Whether /proc still lists the process, a zombie included. */
 inline bool process_listed(long pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+/** The processes of session `sid` that are still running (zombies left out), from /proc. */
+inline std::vector<long> session_members(long sid) {
+  std::vector<long> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    long session = 0;
+    if (rest >> state >> parent >> group >> session && session == sid && state != 'Z')
+      members.push_back(std::stol(name));
+  }
+  return members;
+}
 
 /**
  * A channel whose sends block once `open_sends` messages went through, until `open()`: a page that

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/os/os_error.h"
 #include "platform/pty/command_text.h"
+#include "platform/pty/posix_session.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -31,15 +36,63 @@ bool is_executable_file(const std::string& path) {
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// The killer and the watcher share this: a process group is signalled only while its leader is not
-// yet reaped, so its id cannot have been given to another process meanwhile.
+// How long a hung-up session has to end by itself (a shell saving its history, an editor its
+// buffers) before what is left of it is killed, and how often it is looked at meanwhile.
+constexpr std::chrono::milliseconds kHangupGrace{300};
+constexpr std::chrono::milliseconds kHangupPoll{20};
+
+// The killer, its grace timer and the watcher share this. The shell's id is also its session's and
+// its process group's: they are signalled only while the shell is not reaped, so that the id cannot
+// have been given to another process meanwhile.
 struct ProcessState {
   explicit ProcessState(pid_t id) : pid(id) {}
   const pid_t pid;
   std::mutex mutex;
+  std::condition_variable changed;
   bool reaped = false;
   bool kill_requested = false;
+  // The watcher leaves the shell unreaped until the grace timer has ended what was left.
+  bool grace_running = false;
 };
+
+// With the state's lock held and the shell unreaped. As a terminal's hangup: SIGHUP, then SIGCONT
+// so that a stopped process sees it, to the shell and the terminal's foreground group.
+int hang_up(const ProcessState& state) {
+  const std::optional<pid_t> foreground = foreground_group(state.pid);
+  int result = 0;
+  for (int signal : {SIGHUP, SIGCONT}) {
+    if (::kill(state.pid, signal) != 0 && result == 0) result = errno;
+    if (foreground) (void)::killpg(*foreground, signal);
+  }
+  return result;
+}
+
+// With the state's lock held and the shell unreaped: every process group of the session, and the
+// shell itself should /proc not list it.
+void kill_session(const ProcessState& state) {
+  for (pid_t group : session_process_groups(state.pid)) (void)::killpg(group, SIGKILL);
+  (void)::kill(state.pid, SIGKILL);
+}
+
+bool shell_exited(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// The grace timer's thread: ends early once the shell and everything of its session are gone.
+void end_after_grace(std::shared_ptr<ProcessState> state) {
+  const auto deadline = std::chrono::steady_clock::now() + kHangupGrace;
+  while (std::chrono::steady_clock::now() < deadline &&
+         !(shell_exited(state->pid) && session_process_groups(state->pid).empty()))
+    std::this_thread::sleep_for(kHangupPoll);
+  {
+    std::lock_guard lock(state->mutex);
+    if (!state->reaped) kill_session(*state);
+    state->grace_running = false;
+  }
+  state->changed.notify_all();
+}
 
 class PosixKiller final : public ShellKiller {
  public:
@@ -48,8 +101,17 @@ class PosixKiller final : public ShellKiller {
   Status kill() override {
     std::lock_guard lock(state_->mutex);
     if (state_->reaped) return Err{os_error_text(ESRCH)};
+    if (state_->kill_requested) return ok_status();
+    if (const int error = hang_up(*state_); error != 0) return Err{os_error_text(error)};
     state_->kill_requested = true;
-    if (::killpg(state_->pid, SIGKILL) != 0) return Err{os_error_text(errno)};
+    // The grace runs on a thread of its own: the caller does not wait for it.
+    state_->grace_running = true;
+    try {
+      std::thread(end_after_grace, state_).detach();
+    } catch (const std::system_error&) {
+      state_->grace_running = false;
+      kill_session(*state_);
+    }
     return ok_status();
   }
 
@@ -63,13 +125,13 @@ class PosixShellProcess final : public ShellProcess {
 
   ~PosixShellProcess() override {
     if (waited_) return;
-    (void)PosixKiller(state_).kill();
+    end_at_once();
     (void)wait();
   }
 
   Result<std::uint32_t> wait() override {
     waited_ = true;
-    // Wait without reaping, so the killer may still signal the group until the reap below.
+    // Wait without reaping, so the killer may still signal the session until the reap below.
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT) != 0) {
       if (errno == EINTR) continue;
@@ -78,7 +140,8 @@ class PosixShellProcess final : public ShellProcess {
       state_->reaped = true;
       return Err{os_error_text(error)};
     }
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return !state_->grace_running; });
     int status = 0;
     pid_t result;
     do {
@@ -86,8 +149,9 @@ class PosixShellProcess final : public ShellProcess {
     } while (result < 0 && errno == EINTR);
     state_->reaped = true;
     if (result < 0) return Err{os_error_text(errno)};
-    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    // However the hung-up shell ended, by a signal or on its own, it was ended by the killer.
     if (state_->kill_requested) return 1u;
+    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
     return static_cast<std::uint32_t>(128 + WTERMSIG(status));
   }
 
@@ -96,6 +160,15 @@ class PosixShellProcess final : public ShellProcess {
   std::optional<std::uint32_t> process_id() const override { return static_cast<std::uint32_t>(state_->pid); }
 
  private:
+  // No grace: nobody is left to report the shell's end.
+  void end_at_once() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->reaped) return;
+    state_->kill_requested = true;
+    state_->grace_running = false;
+    kill_session(*state_);
+  }
+
   std::shared_ptr<ProcessState> state_;
   bool waited_ = false;
 };

@@ -222,6 +222,17 @@ TEST(PosixPty, killer_ends_the_shell_with_code_1_and_only_while_it_is_not_reaped
   EXPECT_EQ(killer->kill().error(), os::os_error_text(ESRCH));
 }
 
+TEST(PosixPty, killer_hangs_up_the_shell_which_may_answer_and_still_reports_1) {
+  auto shell =
+      start({"/bin/sh", "-c", "trap 'echo hung up; exit 0' HUP; echo ready; while :; do sleep 1; done"});
+  ASSERT_TRUE(shell.process);
+  read_until(*shell.reader, [](const std::string& out) { return contains(out, "ready\r\n"); });
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+  EXPECT_TRUE(contains(
+      read_until(*shell.reader, [](const std::string& out) { return contains(out, "hung up"); }), "hung up"));
+  EXPECT_EQ(shell.process->wait().value(), 1u);
+}
+
 TEST(PosixPty, process_released_unwaited_is_ended_and_reaped) {
   auto shell = start({"sleep", "600"});
   ASSERT_TRUE(shell.process);
