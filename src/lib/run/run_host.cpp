@@ -9,6 +9,7 @@
 #include "lib/run/app_context_builder.h"
 #include "lib/run/context_thread.h"
 #include "lib/run/embedded_interface.h"
+#include "platform/os/descriptor_limit.h"
 #include "platform/window/app_builder.h"
 #include "pty/pty_manager.h"
 
@@ -53,6 +54,10 @@ void run_sequence(const ContextBuilder& build_context) {
 
 }  // namespace run
 
-void run_host() { run::run_sequence(build_app_context); }
+void run_host() {
+  // Every pane holds descriptors of its own: the usual soft limit would cap the panes far too low.
+  os::raise_descriptor_limit();
+  run::run_sequence(build_app_context);
+}
 
 }  // namespace paneloom

@@ -1,0 +1,8 @@
+#include "platform/os/descriptor_limit.h"
+
+namespace paneloom::os {
+
+// Windows sets no per-process limit on handles that the host could raise.
+void raise_descriptor_limit() {}
+
+}  // namespace paneloom::os
