@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -504,6 +505,41 @@ TEST_F(PtyManagerTest, write_to_a_console_that_reads_nothing_holds_up_only_its_o
   EXPECT_EQ(big.get().error(), os::os_error_text(ECANCELED));
   EXPECT_EQ(queued.get().error(), os::os_error_text(ECANCELED));
   EXPECT_TRUE(stuck->wait_until(has_exited()));
+}
+
+TEST_F(PtyManagerTest, session_holds_three_descriptors_and_lets_them_all_go) {
+  const std::size_t before = testing::open_descriptors();
+  auto channel = spawn("counted", sh("echo ready; exec sleep 600"));
+  ASSERT_TRUE(channel->wait_until(output_contains("ready")));
+  // The terminal's controlling side, and a notice each for its reader and its writer.
+  EXPECT_EQ(testing::open_descriptors() - before, 3u);
+  manager_.kill("counted");
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  EXPECT_TRUE(eventually([&] { return testing::open_descriptors() == before; }));
+}
+
+TEST_F(PtyManagerTest, two_hundred_sessions_fit_under_a_soft_descriptor_limit_of_1024) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = std::min<rlim_t>(1024, saved.rlim_max);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<std::shared_ptr<RecordingChannel>> channels;
+  std::string failure;
+  for (int i = 0; i < 200 && failure.empty(); ++i) {
+    const std::string pane = "many-" + std::to_string(i);
+    auto channel = std::make_shared<RecordingChannel>();
+    if (const Status status = manager_.spawn(pane, sh("exec sleep 600"), channel); !status.ok()) {
+      failure = "pane " + std::to_string(i) + ": " + status.error();
+    } else {
+      panes_.push_back(pane);
+      channels.push_back(std::move(channel));
+    }
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(failure, "");
+  for (const auto& pane : panes_) manager_.kill(pane);
+  for (const auto& channel : channels) EXPECT_TRUE(channel->wait_until(has_exited()));
 }
 
 TEST_F(PtyManagerTest, input_reaches_the_console_whole_and_in_order) {

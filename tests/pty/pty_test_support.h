@@ -106,6 +106,13 @@ inline std::vector<long> session_members(long sid) {
   return members;
 }
 
+/** The descriptors this process holds now. */
+inline std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
 /**
  * A channel whose sends block once `open_sends` messages went through, until `open()`: a page that
  * has fallen behind.

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,32 +27,51 @@ Err os_failure(const char* call, int code) {
   return Err{std::string(call) + " failed: " + os_error_text(code)};
 }
 
-Result<UniqueFd> duplicate(int fd) {
-  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (!copy.valid()) return Err{os_error_text(errno)};
-  return copy;
-}
-
-struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
-};
-
+// The notices below stand in for the pipes a console has on other systems, and fail with their text.
 constexpr const char* kPipeFailed = "failed to create a pipe";
 
-std::optional<Pipe> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
-  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
+// The terminal's controlling side, shared by the console record, its readers and its writer, so
+// that a session holds it once; the terminal is closed when the last of them lets go.
+using SharedFd = std::shared_ptr<const UniqueFd>;
 
-// Both sides of one console hold this; the terminal is closed when the last of them lets go.
+// A flag raised once and waited for in poll: an eventfd, one descriptor.
+class Notice {
+ public:
+  static std::optional<Notice> make() {
+    UniqueFd fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!fd.valid()) return std::nullopt;
+    return Notice(std::move(fd));
+  }
+
+  void raise() const {
+    const std::uint64_t one = 1;
+    // Non-blocking, and a raised notice stays raised: a refused write loses nothing.
+    (void)!::write(fd_.get(), &one, sizeof one);
+  }
+
+  bool raised() const {
+    pollfd fd{fd_.get(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0;
+  }
+
+  int fd() const { return fd_.get(); }
+
+ private:
+  explicit Notice(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
+};
+
+// Both sides of one console hold this; the console is released when the last of them lets go.
 struct ConsoleRecord {
+  // Tells the readers the console was released even while the shell (or something it left behind)
+  // keeps the terminal open.
+  ~ConsoleRecord() {
+    if (released) released->raise();
+  }
+
   // Non-blocking, so that readers and the writer wait in poll, where a notice can reach them.
-  UniqueFd master;
-  // Readers watch the read end; its write end closes with this record, telling them the console
-  // was released even while the shell (or something it left behind) keeps the terminal open.
-  Pipe released_notice;
+  SharedFd master;
+  std::shared_ptr<const Notice> released;
   std::mutex mutex;
   ConsoleSize size;
   bool writer_taken = false;
@@ -59,8 +79,8 @@ struct ConsoleRecord {
 
 class PosixReader final : public OutputReader {
  public:
-  PosixReader(UniqueFd master, UniqueFd released_notice)
-      : master_(std::move(master)), released_notice_(std::move(released_notice)) {}
+  PosixReader(SharedFd master, std::shared_ptr<const Notice> released)
+      : master_(std::move(master)), released_(std::move(released)) {}
 
   Result<std::size_t> read(std::span<std::uint8_t> buffer) override { return read_until(buffer, {}); }
 
@@ -73,7 +93,7 @@ class PosixReader final : public OutputReader {
   Result<std::size_t> read_until(std::span<std::uint8_t> buffer,
                                  std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
-      const ssize_t n = ::read(master_.get(), buffer.data(), buffer.size());
+      const ssize_t n = ::read(master_->get(), buffer.data(), buffer.size());
       if (n > 0) return static_cast<std::size_t>(n);
       // The terminal reads as EIO once no process holds its shell side open any more.
       if (n == 0 || errno == EIO) return std::size_t{0};
@@ -88,7 +108,7 @@ class PosixReader final : public OutputReader {
         left.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
         left.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
       }
-      pollfd fds[2] = {{master_.get(), POLLIN, 0}, {released_notice_.get(), POLLIN, 0}};
+      pollfd fds[2] = {{master_->get(), POLLIN, 0}, {released_->fd(), POLLIN, 0}};
       if (::ppoll(fds, 2, deadline ? &left : nullptr, nullptr) < 0 && errno != EINTR)
         return Err{os_error_text(errno)};
       // Released: what is readable now is still delivered, then the output ends.
@@ -96,20 +116,20 @@ class PosixReader final : public OutputReader {
     }
   }
 
-  UniqueFd master_;
-  UniqueFd released_notice_;
+  SharedFd master_;
+  std::shared_ptr<const Notice> released_;
   bool draining_ = false;
 };
 
 class PosixWriter final : public InputWriter {
  public:
-  PosixWriter(UniqueFd master, Pipe cancel_notice)
-      : master_(std::move(master)), cancel_(std::move(cancel_notice)) {}
+  PosixWriter(SharedFd master, Notice cancelled)
+      : master_(std::move(master)), cancelled_(std::move(cancelled)) {}
 
   Status write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
-      if (cancelled()) return Err{os_error_text(ECANCELED)};
-      const ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
+      if (cancelled_.raised()) return Err{os_error_text(ECANCELED)};
+      const ssize_t n = ::write(master_->get(), bytes.data(), bytes.size());
       if (n > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
         continue;
@@ -118,26 +138,17 @@ class PosixWriter final : public InputWriter {
       if (errno == EINTR) continue;
       if (errno != EAGAIN) return Err{os_error_text(errno)};
       // The console is full: wait until it takes more, or until the writer is cancelled.
-      pollfd fds[2] = {{master_.get(), POLLOUT, 0}, {cancel_.read_end.get(), POLLIN, 0}};
+      pollfd fds[2] = {{master_->get(), POLLOUT, 0}, {cancelled_.fd(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) return Err{os_error_text(errno)};
     }
     return ok_status();
   }
 
-  void cancel() override {
-    const char byte = 1;
-    // The pipe is non-blocking; a full pipe already holds a notice.
-    (void)!::write(cancel_.write_end.get(), &byte, 1);
-  }
+  void cancel() override { cancelled_.raise(); }
 
  private:
-  bool cancelled() const {
-    pollfd fd{cancel_.read_end.get(), POLLIN, 0};
-    return ::poll(&fd, 1, 0) > 0;
-  }
-
-  UniqueFd master_;
-  Pipe cancel_;
+  SharedFd master_;
+  Notice cancelled_;
 };
 
 class PosixConsole final : public Console {
@@ -145,24 +156,17 @@ class PosixConsole final : public Console {
   explicit PosixConsole(std::shared_ptr<ConsoleRecord> record) : record_(std::move(record)) {}
 
   Result<std::unique_ptr<OutputReader>> clone_reader() override {
-    auto master = duplicate(record_->master.get());
-    if (!master) return std::move(master).take_error();
-    auto notice = duplicate(record_->released_notice.read_end.get());
-    if (!notice) return std::move(notice).take_error();
-    return std::unique_ptr<OutputReader>(
-        std::make_unique<PosixReader>(std::move(master).value(), std::move(notice).value()));
+    return std::unique_ptr<OutputReader>(std::make_unique<PosixReader>(record_->master, record_->released));
   }
 
   Result<std::unique_ptr<InputWriter>> take_writer() override {
     std::lock_guard lock(record_->mutex);
     if (record_->writer_taken) return Err{"writer already taken"};
-    auto master = duplicate(record_->master.get());
-    if (!master) return std::move(master).take_error();
-    auto cancel = make_pipe();
-    if (!cancel) return Err{kPipeFailed};
+    auto cancelled = Notice::make();
+    if (!cancelled) return Err{kPipeFailed};
     record_->writer_taken = true;
     return std::unique_ptr<InputWriter>(
-        std::make_unique<PosixWriter>(std::move(master).value(), std::move(*cancel)));
+        std::make_unique<PosixWriter>(record_->master, std::move(*cancelled)));
   }
 
   Status resize(ConsoleSize size) override {
@@ -174,7 +178,7 @@ class PosixConsole final : public Console {
     // A terminal takes 0, but a console of no rows or columns is refused, as elsewhere.
     if (size.cols == 0 || size.rows == 0) return refused(EINVAL);
     const winsize ws{size.rows, size.cols, size.pixel_width, size.pixel_height};
-    if (::ioctl(record_->master.get(), TIOCSWINSZ, &ws) != 0) return refused(errno);
+    if (::ioctl(record_->master->get(), TIOCSWINSZ, &ws) != 0) return refused(errno);
     record_->size = size;
     return ok_status();
   }
@@ -212,23 +216,23 @@ Result<ConsolePair> open_console(ConsoleSize size) {
   auto record = std::make_shared<ConsoleRecord>();
   record->size = size;
   // Opened close-on-exec at once, so that no program another thread starts meanwhile inherits it.
-  record->master = UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!record->master.valid()) return os_failure("posix_openpt", errno);
-  if (::grantpt(record->master.get()) != 0) return os_failure("grantpt", errno);
-  if (::unlockpt(record->master.get()) != 0) return os_failure("unlockpt", errno);
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!master.valid()) return os_failure("posix_openpt", errno);
+  if (::grantpt(master.get()) != 0) return os_failure("grantpt", errno);
+  if (::unlockpt(master.get()) != 0) return os_failure("unlockpt", errno);
   char path[128];
-  if (const int rc = ::ptsname_r(record->master.get(), path, sizeof path); rc != 0)
+  if (const int rc = ::ptsname_r(master.get(), path, sizeof path); rc != 0)
     return os_failure("ptsname_r", rc);
   UniqueFd terminal(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!terminal.valid()) return os_failure("open", errno);
   const winsize ws{size.rows, size.cols, size.pixel_width, size.pixel_height};
   if (::ioctl(terminal.get(), TIOCSWINSZ, &ws) != 0) return os_failure("ioctl(TIOCSWINSZ)", errno);
-  const int flags = ::fcntl(record->master.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(record->master.get(), F_SETFL, flags | O_NONBLOCK) != 0)
-    return os_failure("fcntl", errno);
-  auto notice = make_pipe();
-  if (!notice) return Err{kPipeFailed};
-  record->released_notice = std::move(*notice);
+  const int flags = ::fcntl(master.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) != 0) return os_failure("fcntl", errno);
+  auto released = Notice::make();
+  if (!released) return Err{kPipeFailed};
+  record->master = std::make_shared<const UniqueFd>(std::move(master));
+  record->released = std::make_shared<const Notice>(std::move(*released));
 
   ConsolePair pair;
   pair.console = std::make_unique<PosixConsole>(record);
