@@ -24,6 +24,8 @@ struct SessionWriter::Shared {
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Job> jobs;
+  // Of the queued jobs and the one being written.
+  std::size_t pending_bytes = 0;
   bool closing = false;
 };
 
@@ -43,6 +45,10 @@ void run_writer(std::shared_ptr<SessionWriter::Shared> shared) {
     }
     // Once closing, the writer is cancelled and write_all fails at once; every job is still answered.
     Status result = closing ? Status(Err{os::cancelled_error_text()}) : shared->writer->write_all(job.bytes);
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->pending_bytes -= job.bytes.size();
+    }
     job.done(std::move(result));
   }
 }
@@ -70,10 +76,16 @@ SessionWriter::~SessionWriter() {
 }
 
 void SessionWriter::write(std::string bytes, Done done) {
+  bool queued = false;
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->jobs.push_back({std::move(bytes), std::move(done)});
+    queued = bytes.size() <= kInputQueueLimit - shared_->pending_bytes;
+    if (queued) {
+      shared_->pending_bytes += bytes.size();
+      shared_->jobs.push_back({std::move(bytes), std::move(done)});
+    }
   }
+  if (!queued) return done(Err{"input queue full: the shell is not reading its input"});
   shared_->changed.notify_all();
 }
 

@@ -10,6 +10,9 @@
 
 namespace paneloom::pty {
 
+/** The most input bytes a session holds for its shell: past it, a write is refused whole. */
+inline constexpr std::size_t kInputQueueLimit = std::size_t{4} << 20;
+
 class SessionWriter {
  public:
   using Done = std::function<void(Status)>;
@@ -27,8 +30,11 @@ class SessionWriter {
   SessionWriter(const SessionWriter&) = delete;
   SessionWriter& operator=(const SessionWriter&) = delete;
 
-  /** Queues the bytes behind earlier ones; `done` is called once from the thread, after they were all
-   * accepted. */
+  /**
+   * Queues the bytes behind earlier ones; `done` is called once from the thread, after they were all
+   * accepted. Bytes that would take the queue past `kInputQueueLimit` are dropped at once, and `done`
+   * is called on the calling thread with "input queue full: the shell is not reading its input".
+   */
   void write(std::string bytes, Done done);
 
   struct Shared;

@@ -507,6 +507,51 @@ TEST_F(PtyManagerTest, write_to_a_console_that_reads_nothing_holds_up_only_its_o
   EXPECT_TRUE(stuck->wait_until(has_exited()));
 }
 
+TEST_F(PtyManagerTest, input_past_the_queue_limit_is_refused_whole_and_earlier_input_kept_in_order) {
+  testing::TempDir dir;
+  const std::string go = dir / "go";
+  // Reads nothing until told how many bytes to take; then one more line.
+  auto channel = spawn("unread", sh("stty raw -echo; echo ready; while [ ! -e '" + go +
+                                    "' ]; do sleep 0.05; done; head -c \"$(cat '" + go + "')\" > '" +
+                                    (dir / "received") + "'; echo done; read -r x; echo got-$x"));
+  ASSERT_TRUE(channel->wait_until(output_contains("ready")));
+
+  std::string accepted;
+  std::vector<std::future<Status>> answers;
+  std::optional<Status> refused;
+  for (int i = 0; i < 1024 && !refused; ++i) {
+    std::string piece(64 * 1024, static_cast<char>('a' + i % 26));
+    piece += std::to_string(i);
+    auto answer = write_async("unread", piece);
+    if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      Status status = answer.get();
+      if (!status.ok()) {
+        refused = std::move(status);
+        break;
+      }
+    } else {
+      answers.push_back(std::move(answer));
+    }
+    accepted += piece;
+  }
+  ASSERT_TRUE(refused) << accepted.size() << " bytes queued for a shell that reads nothing";
+  EXPECT_EQ(refused->error(), "input queue full: the shell is not reading its input");
+  // Bounded by the queue's 4 MiB and what the terminal itself holds.
+  EXPECT_GE(accepted.size(), (std::size_t{4} << 20) - 2 * 64 * 1024);
+  EXPECT_LE(accepted.size(), std::size_t{5} << 20);
+
+  testing::write_bytes(go + ".part", std::to_string(accepted.size()));
+  std::filesystem::rename(go + ".part", go);
+  ASSERT_TRUE(channel->wait_until(output_contains("done"), std::chrono::seconds(60)));
+  for (auto& answer : answers) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(answer.get().ok());
+  }
+  EXPECT_TRUE(testing::read_bytes(dir / "received") == accepted) << "earlier input was lost or reordered";
+  ASSERT_TRUE(write("unread", "after\n").ok()) << "the drained queue takes input again";
+  EXPECT_TRUE(channel->wait_until(output_contains("got-after")));
+}
+
 TEST_F(PtyManagerTest, session_holds_three_descriptors_and_lets_them_all_go) {
   const std::size_t before = testing::open_descriptors();
   auto channel = spawn("counted", sh("echo ready; exec sleep 600"));

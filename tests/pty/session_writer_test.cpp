@@ -20,6 +20,7 @@ class FakeInput : public platform::pty::InputWriter {
     std::string accepted;
     bool blocked = false;
     bool cancelled = false;
+    bool reading = false;  // lets a blocked write through
   };
 
   explicit FakeInput(std::shared_ptr<Record> record) : record_(std::move(record)) {}
@@ -29,7 +30,7 @@ class FakeInput : public platform::pty::InputWriter {
     if (bytes.find("block") != std::string_view::npos) {
       record_->blocked = true;
       record_->changed.notify_all();
-      record_->changed.wait(lock, [&] { return record_->cancelled; });
+      record_->changed.wait(lock, [&] { return record_->cancelled || record_->reading; });
     }
     if (record_->cancelled) return Err{os::cancelled_error_text()};
     record_->accepted += bytes;
@@ -104,6 +105,41 @@ TEST(SessionWriter, freeing_cancels_a_blocked_write_and_answers_the_queued_ones)
             (std::vector<std::pair<int, std::string>>{{1, ""}, {2, cancelled}, {3, cancelled}}));
   std::lock_guard record_lock(record->mutex);
   EXPECT_EQ(record->accepted, "first,");
+}
+
+TEST(SessionWriter, write_past_the_limit_is_refused_whole_and_earlier_ones_keep_their_order) {
+  auto record = std::make_shared<FakeInput::Record>();
+  Answers answers;
+  auto writer = SessionWriter::start(std::make_unique<FakeInput>(record));
+  ASSERT_TRUE(writer.ok()) << writer.error();
+  // Blocked in the console; it counts against the limit until it is written.
+  const std::string first = "block" + std::string(kInputQueueLimit / 2 - 5, 'a');
+  const std::string second(kInputQueueLimit / 2 - 1, 'b');
+  writer.value().write(first, answers.for_write(1));
+  writer.value().write(second, answers.for_write(2));
+  writer.value().write("cc", answers.for_write(3));  // one byte too many
+  writer.value().write("d", answers.for_write(4));   // fits exactly
+  ASSERT_TRUE(answers.wait_for(1));
+  {
+    std::lock_guard lock(answers.mutex);
+    EXPECT_EQ(answers.list, (std::vector<std::pair<int, std::string>>{
+                                {3, "input queue full: the shell is not reading its input"}}));
+  }
+  {
+    std::lock_guard lock(record->mutex);
+    record->reading = true;
+    record->changed.notify_all();
+  }
+  ASSERT_TRUE(answers.wait_for(4));
+  writer.value().write("e", answers.for_write(5));
+  ASSERT_TRUE(answers.wait_for(5));
+  std::lock_guard lock(answers.mutex);
+  EXPECT_EQ(
+      answers.list,
+      (std::vector<std::pair<int, std::string>>{
+          {3, "input queue full: the shell is not reading its input"}, {1, ""}, {2, ""}, {4, ""}, {5, ""}}));
+  std::lock_guard record_lock(record->mutex);
+  EXPECT_TRUE(record->accepted == first + second + "d" + "e") << "the accepted bytes differ";
 }
 
 }  // namespace
