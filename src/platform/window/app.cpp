@@ -42,7 +42,8 @@ Status App::Impl::set_up() {
             channels->page_replaced();
             window->forget_listeners();
           },
-      .close = [this] { gtk_window_close(window->gtk_window()); },
+      // The page's own window.close(), or the end of an automation session: nothing to wait for.
+      .close = [this] { window->close_now(); },
   };
   auto view = ShellWebView::create(context, automation, std::move(events));
   if (!view) return std::move(view).take_error();
@@ -53,6 +54,7 @@ Status App::Impl::set_up() {
   window->on_resized([this](int width, int height) {
     channels->emit_event("window.resized", nlohmann::json{{"width", width}, {"height", height}}.dump());
   });
+  window->on_close_requested([this] { channels->emit_event("window.close_requested", "null"); });
   auto app_handle = std::make_shared<ShellAppHandle>(state, channels->hub(), context.identity.identifier);
   router = std::make_unique<RequestRouter>(context.permissions, context.window.label, channels->hub(),
                                            *window, std::move(handler), std::move(app_handle));

@@ -34,16 +34,25 @@ constexpr std::array<EdgeSpec, 8> kEdges = {{
 }};
 
 constexpr std::string_view kResizedEvent = "window.resized";
+constexpr std::string_view kCloseRequestedEvent = "window.close_requested";
 
-Result<json> subscription_change(const json& args, int& listeners, int delta) {
-  const auto event = args.find("event");
-  if (event == args.end() || !event->is_string() || *event != kResizedEvent)
-    return Err{"unknown event " + (event == args.end() ? std::string("(none)") : event->dump())};
-  listeners = std::max(0, listeners + delta);
-  return json(nullptr);
-}
+// The page gives itself about a second to save before it closes; this is for a page that never does.
+constexpr guint kPageCloseWaitMs = 1500;
 
 }  // namespace
+
+Result<json> ShellWindow::change_subscription(const json& args, int delta) {
+  const auto event = args.find("event");
+  int* listeners = nullptr;
+  if (event != args.end() && event->is_string()) {
+    if (*event == kResizedEvent) listeners = &resized_listeners_;
+    if (*event == kCloseRequestedEvent) listeners = &close_listeners_;
+  }
+  if (listeners == nullptr)
+    return Err{"unknown event " + (event == args.end() ? std::string("(none)") : event->dump())};
+  *listeners = std::max(0, *listeners + delta);
+  return json(nullptr);
+}
 
 ShellWindow::ShellWindow(const WindowConfig& config, const WindowIcon& icon, GtkWidget* content) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -76,6 +85,7 @@ ShellWindow::ShellWindow(const WindowConfig& config, const WindowIcon& icon, Gtk
   g_signal_connect(content, "button-release-event", G_CALLBACK(&ShellWindow::on_content_release), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&ShellWindow::on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&ShellWindow::on_state), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&ShellWindow::on_delete), this);
   gtk_widget_show_all(overlay);
 }
 
@@ -161,7 +171,34 @@ gboolean ShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer 
 }
 
 void ShellWindow::notify_resized() {
-  if (listeners_ > 0 && resized_) resized_(width_, height_);
+  if (resized_listeners_ > 0 && resized_) resized_(width_, height_);
+}
+
+gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  if (self.closing_ || self.close_listeners_ == 0 || !self.close_requested_) return FALSE;
+  // Asked once; a second request while the page saves changes nothing.
+  if (self.close_wait_ == 0) {
+    self.close_wait_ = g_timeout_add(kPageCloseWaitMs, &ShellWindow::on_close_wait_over, data);
+    self.close_requested_();
+  }
+  return TRUE;
+}
+
+gboolean ShellWindow::on_close_wait_over(gpointer data) {
+  auto& self = *static_cast<ShellWindow*>(data);
+  self.close_wait_ = 0;
+  self.close_now();
+  return G_SOURCE_REMOVE;
+}
+
+void ShellWindow::close_now() {
+  closing_ = true;
+  if (close_wait_ != 0) {
+    g_source_remove(close_wait_);
+    close_wait_ = 0;
+  }
+  gtk_window_close(window_);
 }
 
 void ShellWindow::toggle_maximize() {
@@ -203,13 +240,13 @@ Result<json> ShellWindow::perform(std::string_view operation, const json& args) 
   } else if (operation == "window.toggle_maximize" || operation == "window.drag_region_maximize") {
     toggle_maximize();
   } else if (operation == "window.close") {
-    gtk_window_close(window_);
+    close_now();
   } else if (operation == "window.start_dragging") {
     if (Status started = start_dragging(); !started) return std::move(started).take_error();
   } else if (operation == "event.listen") {
-    return subscription_change(args, listeners_, +1);
+    return change_subscription(args, +1);
   } else if (operation == "event.unlisten") {
-    return subscription_change(args, listeners_, -1);
+    return change_subscription(args, -1);
   } else {
     return Err{std::string(operation) + " is not available"};
   }

@@ -25,8 +25,20 @@ class ShellWindow final : public ShellOperations {
   /** Called after every change of the window's size or maximised state while the page listens. */
   void on_resized(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
 
+  /**
+   * Called when the system asks the window to close while the page listens: the page writes what it
+   * still holds and closes the window itself; one that has not within the wait is closed anyway.
+   */
+  void on_close_requested(std::function<void()> handler) { close_requested_ = std::move(handler); }
+
+  /** Closes the window without asking the page first. */
+  void close_now();
+
   /** A new page starts without listeners. */
-  void forget_listeners() { listeners_ = 0; }
+  void forget_listeners() {
+    resized_listeners_ = 0;
+    close_listeners_ = 0;
+  }
 
   Result<nlohmann::json> perform(std::string_view operation, const nlohmann::json& args) override;
 
@@ -41,6 +53,7 @@ class ShellWindow final : public ShellOperations {
   };
 
   void add_resize_edges(GtkOverlay* overlay, bool resizable);
+  Result<nlohmann::json> change_subscription(const nlohmann::json& args, int delta);
   void toggle_maximize();
   Status start_dragging();
   bool primary_button_down() const;
@@ -52,14 +65,20 @@ class ShellWindow final : public ShellOperations {
   static void on_edge_realize(GtkWidget* edge, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_close_wait_over(gpointer self);
 
   GtkWindow* window_ = nullptr;
   std::vector<GtkWidget*> edges_;
   Press press_;
-  int listeners_ = 0;
+  int resized_listeners_ = 0;
+  int close_listeners_ = 0;
+  bool closing_ = false;  // the close goes through: the page asked for it, or stopped answering
+  guint close_wait_ = 0;  // the timer of a close request the page has not yet answered
   int width_ = 0;
   int height_ = 0;
   std::function<void(int, int)> resized_;
+  std::function<void()> close_requested_;
 };
 
 }  // namespace paneloom::window
