@@ -75,6 +75,11 @@ export interface AppWindow {
   startDragging(): Promise<void>;
   /** Calls the handler after every change of the window's size; resolves with the unsubscribe. */
   onResized(handler: () => void): Promise<() => void>;
+  /**
+   * While subscribed, a close asked of the window from outside the page (its system close, the end
+   * of an automation session) waits for the page to call `close`; one not closed in time closes anyway.
+   */
+  onCloseRequested(handler: () => void): Promise<() => void>;
 }
 
 const mainWindow: AppWindow = {
@@ -84,6 +89,7 @@ const mainWindow: AppWindow = {
   close: () => request<void>("window.close", {}),
   startDragging: () => request<void>("window.start_dragging", {}),
   onResized: (handler) => listenEvent("window.resized", () => handler()),
+  onCloseRequested: (handler) => listenEvent("window.close_requested", () => handler()),
 };
 
 /** The window the page runs in (window "main"). */

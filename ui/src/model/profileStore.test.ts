@@ -233,6 +233,33 @@ describe("an unusable file", () => {
   });
 });
 
+describe("flushProfilesSave", () => {
+  test("writes_a_waiting_save_at_once_and_resolves_when_it_is_answered", async () => {
+    fakeHost.respond("load_profiles", stored);
+    await state().load();
+    fakeHost.respond("save_profiles", () => new Promise(() => {}));
+    state().setDefault("z");
+    let flushed = false;
+    void pm.flushProfilesSave().then(() => (flushed = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saves().map((doc) => doc.defaultProfileId)).toEqual(["z"]);
+    expect(flushed).toBe(false);
+    fakeHost.pending("save_profiles")[0].resolve(null);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(flushed).toBe(true);
+    // The timer that was waiting is gone: nothing is written twice.
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(saves()).toHaveLength(1);
+  });
+
+  test("with_nothing_waiting_writes_nothing", async () => {
+    fakeHost.respond("load_profiles", stored);
+    await state().load();
+    await pm.flushProfilesSave();
+    expect(saves()).toEqual([]);
+  });
+});
+
 describe("actions", () => {
   test("upsert_replaces_every_profile_of_the_id_in_place_or_appends", () => {
     given([p("a"), p("b"), p("a")], "b");

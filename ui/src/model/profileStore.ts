@@ -45,6 +45,11 @@ export function scheduleProfilesSave(profiles: readonly Profile[], defaultProfil
   profilesSave.schedule();
 }
 
+/** Writes a profiles save that is still waiting; resolves once it has been answered. */
+export function flushProfilesSave(): Promise<void> {
+  return profilesSave.flush();
+}
+
 /** One profile per catalogue shell, named after it. */
 export function profilesFromShells(): Profile[] {
   return shellCatalog

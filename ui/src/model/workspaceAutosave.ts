@@ -29,3 +29,8 @@ export function installWorkspaceAutosave(): void {
     workspaceSave.schedule();
   });
 }
+
+/** Writes a layout save that is still waiting; resolves once it has been answered. */
+export function flushWorkspaceSave(): Promise<void> {
+  return workspaceSave.flush();
+}

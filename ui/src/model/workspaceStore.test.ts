@@ -624,6 +624,17 @@ describe("autosave", () => {
     );
   });
 
+  test("a_flush_writes_the_waiting_layout_at_once_and_only_once", async () => {
+    await boot(stored);
+    await vi.advanceTimersByTimeAsync(800);
+    state().renameTab("tab-1", "just now");
+    await autosave.flushWorkspaceSave();
+    expect(saves()).toHaveLength(2);
+    expect(JSON.parse(saves()[1]).tabs[0].title).toBe("just now");
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(saves()).toHaveLength(2);
+  });
+
   test("closing_the_last_tab_saves_the_empty_state_only_when_the_timer_fires", async () => {
     await boot(null);
     await vi.advanceTimersByTimeAsync(800);

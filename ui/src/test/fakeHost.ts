@@ -64,6 +64,10 @@ export interface FakeWindow {
   /** Calls every resize handler that is still subscribed. */
   fireResized(): void;
   resizeHandlers: Set<() => void>;
+  onCloseRequested(handler: () => void): Promise<() => void>;
+  /** Asks the page to close, as the system's close of the window does. */
+  fireCloseRequested(): void;
+  closeRequestHandlers: Set<() => void>;
 }
 
 function createFakeWindow(): FakeWindow {
@@ -71,6 +75,7 @@ function createFakeWindow(): FakeWindow {
     maximized: false,
     calls: [],
     resizeHandlers: new Set(),
+    closeRequestHandlers: new Set(),
     isMaximized: async () => win.maximized,
     minimize: async () => void win.calls.push("minimize"),
     toggleMaximize: async () => {
@@ -85,6 +90,13 @@ function createFakeWindow(): FakeWindow {
     },
     fireResized: () => {
       for (const handler of [...win.resizeHandlers]) handler();
+    },
+    onCloseRequested: async (handler) => {
+      win.closeRequestHandlers.add(handler);
+      return () => win.closeRequestHandlers.delete(handler);
+    },
+    fireCloseRequested: () => {
+      for (const handler of [...win.closeRequestHandlers]) handler();
     },
   };
   return win;

@@ -173,17 +173,34 @@ test("sessions_of_panes_no_tab_holds_are_pruned_after_every_change_of_the_tabs",
   expect(pruneSessions.mock.calls.length).toBe(calls);
 });
 
-test("closing_the_last_tab_closes_the_window_before_its_sessions_are_ended", async () => {
-  const { workspaceStore, pruneSessions } = await boot();
-  const windowCallsAtPrune: string[][] = [];
-  pruneSessions.mockImplementation((live) => {
-    if (live.size === 0) windowCallsAtPrune.push([...fakeHost.window.calls]);
-  });
+test("closing_the_last_tab_writes_the_layout_without_it_then_closes_the_window", async () => {
+  const { workspaceStore } = await boot();
+  fakeHost.respond("save_workspace", () => new Promise(() => {}));
   act(() => workspaceStore.getState().closeTab("A"));
-  expect(fakeHost.window.calls).toEqual([]);
   act(() => workspaceStore.getState().closeTab("B"));
+  await settle();
+  // At once, not 800 ms later: the tab just closed must not come back at the next start.
+  const [save] = fakeHost.pending("save_workspace");
+  expect(JSON.parse(save.args.contents as string)).toEqual({
+    schemaVersion: 1,
+    activeTabId: "",
+    tabs: [],
+  });
+  expect(fakeHost.window.calls).toEqual([]);
+  await answer(save, null);
   expect(fakeHost.window.calls).toEqual(["close"]);
-  expect(windowCallsAtPrune).toEqual([["close"]]);
+});
+
+test("a_close_request_from_the_system_saves_first_then_closes", async () => {
+  const { workspaceStore } = await boot();
+  fakeHost.respond("save_workspace", null);
+  expect(fakeHost.window.closeRequestHandlers.size).toBe(1);
+  act(() => workspaceStore.getState().renameTab("A", "renamed"));
+  act(() => fakeHost.window.fireCloseRequested());
+  await settle();
+  const [save] = fakeHost.calls("save_workspace");
+  expect(JSON.parse(save.args.contents as string).tabs[0].title).toBe("renamed");
+  expect(fakeHost.window.calls).toEqual(["close"]);
 });
 
 test("before_the_boot_ends_ctrl_shift_w_on_the_placeholder_closes_the_window", async () => {
@@ -201,7 +218,10 @@ test("before_the_boot_ends_ctrl_shift_w_on_the_placeholder_closes_the_window", a
       }),
     );
   });
+  await settle();
   expect(fakeHost.window.calls).toEqual(["close"]);
+  // The placeholder is never written over the stored layout.
+  expect(fakeHost.calls("save_workspace")).toEqual([]);
 });
 
 test("every_change_of_the_font_size_goes_to_the_terminals_once", async () => {

@@ -9,6 +9,7 @@ import { profileStore } from "../model/profileStore";
 import { shellCatalog } from "../model/shellCatalog";
 import { uiStore, useUiStore } from "../model/uiStore";
 import { installWorkspaceAutosave } from "../model/workspaceAutosave";
+import { closeWindow } from "../model/windowClose";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
@@ -27,21 +28,30 @@ async function bootSequence(): Promise<void> {
 /** The reactions and listeners that live as long as the page; answers the way to remove them. */
 function installReactions(): () => void {
   const removers = [
-    // The window goes with its last tab. This runs within the change, before any session is ended.
+    // The window goes with its last tab, once the layout without it has been written.
     workspaceStore.subscribe((state, previous) => {
       if (state.tabs.length === previous.tabs.length || state.tabs.length > 0) return;
-      getCurrentWindow()
-        .close()
-        .catch(() => {});
+      void closeWindow();
     }),
     uiStore.subscribe((state, previous) => {
       if (state.fontSize !== previous.fontSize) applyFontSize(state.fontSize);
     }),
   ];
+  // A close from outside the page (the system's close of the window) saves first, too.
+  let live = true;
+  let stopCloseRequests: (() => void) | undefined;
+  getCurrentWindow()
+    .onCloseRequested(() => void closeWindow())
+    .then(
+      (stop) => (live ? (stopCloseRequests = stop) : stop()),
+      () => {},
+    );
   window.addEventListener("contextmenu", openAppContextMenu);
   const removeShortcuts = installShortcuts();
   const removeFocusReturn = installFocusReturn();
   return () => {
+    live = false;
+    stopCloseRequests?.();
     removeFocusReturn();
     removeShortcuts();
     window.removeEventListener("contextmenu", openAppContextMenu);

@@ -90,6 +90,20 @@ test("minimise_and_close_reach_the_window_and_failures_show_nothing", async () =
   expect(middle()).not.toBeNull();
 });
 
+test("the_close_button_writes_a_waiting_profiles_save_before_it_closes", async () => {
+  const { profileStore } = await import("../model/profileStore");
+  fakeHost.respond("save_profiles", null);
+  await show();
+  profileStore.getState().setDefault("edited-just-now");
+  fireEvent.click(screen.getByTitle("Close"));
+  await act(flushPromises);
+  expect(fakeHost.invocations.map((call) => call.cmd)).toEqual(["save_profiles"]);
+  expect(JSON.parse(fakeHost.calls("save_profiles")[0].args.contents as string)).toMatchObject({
+    defaultProfileId: "edited-just-now",
+  });
+  expect(fakeHost.window.calls).toEqual(["close"]);
+});
+
 test("going_away_ends_the_resize_subscription", async () => {
   const view = await show();
   expect(fakeHost.window.resizeHandlers.size).toBe(1);

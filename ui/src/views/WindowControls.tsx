@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import { getCurrentWindow } from "../host";
 import { useTranslate } from "../model/i18n/localeStore";
+import { closeWindow } from "../model/windowClose";
 import { ICON_GLYPHS } from "../styles/iconGlyphs";
 
 const ignore = (): void => {};
@@ -35,7 +36,7 @@ export function WindowControls() {
   const t = useTranslate();
   const maximized = useMaximized();
   // A failed window operation shows nothing.
-  const act = (operation: "minimize" | "toggleMaximize" | "close") => () => {
+  const act = (operation: "minimize" | "toggleMaximize") => () => {
     getCurrentWindow()[operation]().catch(ignore);
   };
 
@@ -52,7 +53,7 @@ export function WindowControls() {
       >
         {maximized ? ICON_GLYPHS.restore : ICON_GLYPHS.maximize}
       </button>
-      <button type="button" className="wc wc-close" title={t("win.close")} onClick={act("close")}>
+      <button type="button" className="wc wc-close" title={t("win.close")} onClick={closeWindow}>
         {ICON_GLYPHS.close}
       </button>
     </div>
