@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/window/json_text.h"
+
 namespace paneloom::harness {
 
 bool LinePrinter::print(const std::string& line) {
@@ -14,7 +16,7 @@ bool LinePrinter::print(const std::string& line) {
 
 bool PrintingChannel::send(std::string message) {
   nlohmann::ordered_json line = {{"channel", id_}, {"message", std::move(message)}};
-  return printer_.print(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return printer_.print(window::json_text(line));
 }
 
 window::OutputChannelPtr HarnessAppHandle::channel(std::uint64_t id) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,41 @@ TEST(DispatchHarness, prints_later_answers_before_leaving) {
   EXPECT_NE(std::find(answers.begin(), answers.end(), ok(nullptr)), answers.end());
   for (const auto& answer : answers) EXPECT_TRUE(answer.contains("ok") || answer.contains("err")) << answer;
   EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+// A failure text that carries a path whose bytes are not UTF-8 (the program was found in such a
+// PATH folder) is still answered, with U+FFFD for each such byte, and the harness lives on.
+TEST(DispatchHarness, a_spawn_failure_naming_a_path_that_is_not_utf8_is_answered) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("paneloom-harness-" + std::to_string(getpid()) + "-bin-\xFF");
+  std::filesystem::create_directories(folder);
+  {
+    std::FILE* file = std::fopen((folder / "notashell").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a program\n", file);
+    std::fclose(file);
+  }
+  std::filesystem::permissions(folder / "notashell", std::filesystem::perms::owner_all);
+  {
+    HarnessProcess harness({"PATH=" + folder.string()});
+    harness.send(
+        {{"cmd", "spawn_pty"},
+         {"args",
+          {{"paneId", "p"}, {"opts", {{"shell", "notashell"}}}, {"onOutput", "__PANELOOM_CHANNEL__:1"}}}});
+    harness.send({{"cmd", "kill_pty"}, {"args", {{"paneId", "p"}}}});
+    harness.close_input();
+    std::vector<json> lines;
+    while (auto line = harness.next()) lines.push_back(*line);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(lines[0].contains("err")) << lines[0];
+    const std::string shown_folder =
+        std::string(folder.string()).replace(folder.string().size() - 1, 1, "\xEF\xBF\xBD");
+    EXPECT_NE(lines[0]["err"].get<std::string>().find(shown_folder + "/notashell"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[1], ok(nullptr));
+    EXPECT_EQ(harness.wait_exit(), 0);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DispatchHarness, settings_files_round_trip_with_text_and_null_answers) {

@@ -14,6 +14,7 @@
 
 #include "harness_app.h"
 #include "lib/dispatch/dispatcher.h"
+#include "platform/window/json_text.h"
 #include "pty/pty_manager.h"
 
 namespace paneloom::harness {
@@ -51,9 +52,7 @@ struct Settles {
   ~Settles() { outstanding.finish(); }
 };
 
-std::string err_line(const std::string& text) {
-  return json{{"err", text}}.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string err_line(const std::string& text) { return window::json_text(json{{"err", text}}); }
 
 window::Reply printing_reply(LinePrinter& printer, Outstanding& outstanding) {
   outstanding.add();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/window/json_text.h"
+
 namespace paneloom::window {
 
 AnswerOnce::AnswerOnce(std::function<void(Answer)> deliver) : deliver_(std::move(deliver)) {}
@@ -16,8 +18,7 @@ bool AnswerOnce::answer(Answer answer) {
 }
 
 bool AnswerOnce::reject(const std::string& text) {
-  return answer(
-      Answer{false, nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  return answer(Answer{false, json_text(nlohmann::json(text))});
 }
 
 }  // namespace paneloom::window

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/window/app_builder.h"
+#include "platform/window/json_text.h"
 #include "platform/window/page_channels.h"
 #include "platform/window/page_origin.h"
 #include "platform/window/request_router.h"
@@ -52,7 +53,7 @@ Status App::Impl::set_up() {
   channels = std::make_unique<PageChannels>(web_view->view());
   window = std::make_unique<ShellWindow>(context.window, context.icon, web_view->widget());
   window->on_resized([this](int width, int height) {
-    channels->emit_event("window.resized", nlohmann::json{{"width", width}, {"height", height}}.dump());
+    channels->emit_event("window.resized", json_text(nlohmann::json{{"width", width}, {"height", height}}));
   });
   window->on_close_requested([this] { channels->emit_event("window.close_requested", "null"); });
   auto app_handle = std::make_shared<ShellAppHandle>(state, channels->hub(), context.identity.identifier);

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/window/json_text.h"
+
 namespace paneloom::window {
 
 /** ok: `json` is the result as JSON text; otherwise it is the error text as a JSON string. */
@@ -29,10 +31,10 @@ class Reply {
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
 
-  void resolve(const nlohmann::json& value) { answer(Answer{true, value.dump()}); }
+  void resolve(const nlohmann::json& value) { answer(Answer{true, json_text(value)}); }
   /** For results whose member order matters. */
-  void resolve(const nlohmann::ordered_json& value) { answer(Answer{true, value.dump()}); }
-  void reject(const std::string& text) { answer(Answer{false, nlohmann::json(text).dump()}); }
+  void resolve(const nlohmann::ordered_json& value) { answer(Answer{true, json_text(value)}); }
+  void reject(const std::string& text) { answer(Answer{false, json_text(nlohmann::json(text))}); }
   bool answered() const { return !sink_; }
 
  private:

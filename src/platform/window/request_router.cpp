@@ -1,12 +1,12 @@
 #include "platform/window/request_router.h"
 
+#include "platform/window/json_text.h"
+
 namespace paneloom::window {
 
 namespace {
 
 using nlohmann::json;
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 bool is_count(const json& value) { return value.is_number_unsigned(); }
 
@@ -48,7 +48,7 @@ void RequestRouter::route(const PageCall& call, std::shared_ptr<AnswerOnce> answ
     }
     auto result = operations_.perform(call.name, call.args);
     if (result) {
-      answer->resolve_json(dump(result.value()));
+      answer->resolve_json(json_text(result.value()));
     } else {
       answer->reject(result.error());
     }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/window/json_text.h"
+
 namespace paneloom::window {
 
 namespace {
@@ -49,7 +51,7 @@ Result<json> ShellWindow::change_subscription(const json& args, int delta) {
     if (*event == kCloseRequestedEvent) listeners = &close_listeners_;
   }
   if (listeners == nullptr)
-    return Err{"unknown event " + (event == args.end() ? std::string("(none)") : event->dump())};
+    return Err{"unknown event " + (event == args.end() ? std::string("(none)") : json_text(*event))};
   *listeners = std::max(0, *listeners + delta);
   return json(nullptr);
 }
