@@ -71,6 +71,33 @@ describe("the main window", () => {
     });
   });
 
+  it("refuses a call nested too deeply and answers one at the limit", async () => {
+    // Built as text, as any page could send it.
+    const answers = await app.run(
+      (depths) => {
+        const call = (depth) =>
+          `{"cmd":"kill_pty","args":{"paneId":"p","deep":${"[".repeat(depth - 1)}${"]".repeat(depth - 1)}}}`;
+        return Promise.all(
+          depths.map((depth) =>
+            window.webkit.messageHandlers.paneloom
+              .postMessage(call(depth))
+              .then(
+                (answer) => ({ ok: true, value: JSON.parse(answer) }),
+                (error) => ({ ok: false, error: error.message }),
+              ),
+          ),
+        );
+      },
+      [512, 513, 200000],
+    );
+    const refused = { ok: false, error: "arguments nested too deeply" };
+    assert.deepEqual(answers, [{ ok: true, value: null }, refused, refused]);
+    assert.deepEqual(await app.call("kill_pty", { paneId: "p" }), {
+      ok: true,
+      value: null,
+    });
+  });
+
   it("refuses window operations outside the grant with their text", async () => {
     for (const operation of [
       "window.set_title",

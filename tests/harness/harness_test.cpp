@@ -252,6 +252,26 @@ TEST(DispatchHarness, a_spawn_failure_naming_a_path_that_is_not_utf8_is_answered
   std::filesystem::remove_all(folder);
 }
 
+// At the limit the request is handled; one level more, or 90,000, is refused as the window refuses
+// it, and the harness goes on with the next line.
+TEST(DispatchHarness, requests_nested_too_deeply_are_refused_and_ones_at_the_limit_answered) {
+  const auto request = [](int depth) {
+    return R"({"cmd": "kill_pty", "args": {"paneId": "p", "deep": )" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}}";
+  };
+  HarnessProcess harness;
+  harness.send_text(request(512));
+  harness.send_text(request(513));
+  harness.send_text(request(90000));
+  harness.send({{"cmd", "kill_pty"}, {"args", {{"paneId", "p"}}}});
+  harness.close_input();
+  std::vector<json> lines;
+  while (auto line = harness.next()) lines.push_back(*line);
+  EXPECT_EQ(lines, (std::vector<json>{ok(nullptr), err("arguments nested too deeply"),
+                                      err("arguments nested too deeply"), ok(nullptr)}));
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
 TEST(DispatchHarness, settings_files_round_trip_with_text_and_null_answers) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("paneloom-harness-" + std::to_string(getpid()));

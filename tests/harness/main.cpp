@@ -14,6 +14,7 @@
 
 #include "harness_app.h"
 #include "lib/dispatch/dispatcher.h"
+#include "platform/window/call_text.h"
 #include "platform/window/json_text.h"
 #include "pty/pty_manager.h"
 
@@ -64,7 +65,12 @@ window::Reply printing_reply(LinePrinter& printer, Outstanding& outstanding) {
 
 void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& app, LinePrinter& printer,
               Outstanding& outstanding) {
-  const json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  auto parsed = window::parse_call_text(line);
+  if (!parsed) {
+    printer.print(err_line(parsed.error()));
+    return;
+  }
+  json request = std::move(parsed).value();
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string() ||
       (request.contains("raw") && !request["raw"].is_string())) {
     printer.print(
@@ -72,7 +78,9 @@ void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& 
     return;
   }
   const auto name = request["cmd"].get<std::string>();
-  std::variant<json, window::RawBody> payload = request.value("args", json::object());
+  // Moved, never copied: copying a JSON value recurses once per level of nesting.
+  std::variant<json, window::RawBody> payload = json::object();
+  if (const auto args = request.find("args"); args != request.end()) payload = std::move(*args);
   if (request.contains("raw")) {
     const auto& raw = request["raw"].get_ref<const std::string&>();
     payload = window::RawBody(raw.begin(), raw.end());

@@ -72,7 +72,7 @@ void App::Impl::call(std::string text, std::shared_ptr<AnswerOnce> answer) {
     answer->reject(parsed.error());
     return;
   }
-  router->route(parsed.value(), std::move(answer));
+  router->route(std::move(parsed).value(), std::move(answer));
 }
 
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

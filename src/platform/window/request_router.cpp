@@ -1,5 +1,6 @@
 #include "platform/window/request_router.h"
 
+#include "platform/window/call_text.h"
 #include "platform/window/json_text.h"
 
 namespace paneloom::window {
@@ -13,7 +14,9 @@ bool is_count(const json& value) { return value.is_number_unsigned(); }
 }  // namespace
 
 Result<PageCall> parse_page_call(std::string_view text) {
-  json call = json::parse(text, nullptr, false);
+  auto parsed = parse_call_text(text);
+  if (!parsed) return std::move(parsed).take_error();
+  json call = std::move(parsed).value();
   if (call.is_discarded() || !call.is_object()) return Err{"invalid call: not a JSON object"};
   const auto cmd = call.find("cmd");
   if (cmd == call.end() || !cmd->is_string()) return Err{"invalid call: `cmd` must be a string"};
@@ -31,7 +34,7 @@ RequestRouter::RequestRouter(const PermissionAuthority& permissions, std::string
       handler_(std::move(handler)),
       app_(std::move(app)) {}
 
-void RequestRouter::route(const PageCall& call, std::shared_ptr<AnswerOnce> answer) {
+void RequestRouter::route(PageCall call, std::shared_ptr<AnswerOnce> answer) {
   if (call.name.starts_with("channel.")) {
     const Status done = route_channel_call(call);
     if (done) {
@@ -55,7 +58,8 @@ void RequestRouter::route(const PageCall& call, std::shared_ptr<AnswerOnce> answ
     return;
   }
 
-  CommandRequest request{call.name, call.args, app_,
+  // Moved, never copied: copying a JSON value recurses once per level of nesting.
+  CommandRequest request{call.name, std::move(call.args), app_,
                          Reply([answer](Answer reply) { answer->answer(std::move(reply)); })};
   if (!handler_(std::move(request))) answer->reject("Command " + call.name + " not found");
 }

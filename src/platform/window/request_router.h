@@ -15,7 +15,7 @@
 
 namespace paneloom::window {
 
-/** The page sends `{"cmd": <name>, "args": <JSON>}` as text. */
+/** The page sends `{"cmd": <name>, "args": <JSON>}` as text; see parse_call_text for its limits. */
 struct PageCall {
   std::string name;
   nlohmann::json args;
@@ -36,7 +36,7 @@ class RequestRouter {
                 ShellOperations& operations, CommandHandler handler, std::shared_ptr<AppHandle> app);
 
   /** Answers `answer` exactly once, now or later (host commands may answer from another thread). */
-  void route(const PageCall& call, std::shared_ptr<AnswerOnce> answer);
+  void route(PageCall call, std::shared_ptr<AnswerOnce> answer);
 
  private:
   Status route_channel_call(const PageCall& call);

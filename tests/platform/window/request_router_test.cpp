@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window/call_text.h"
 #include "support/test_app_handle.h"
 
 namespace paneloom::window {
@@ -196,6 +197,32 @@ TEST(RequestRouter, malformed_channel_calls_are_rejected) {
     EXPECT_FALSE(answer.ok) << text;
     EXPECT_EQ(answer.json, error) << text;
   }
+}
+
+// Past the limit nothing is parsed; at the limit the arguments reach the handler whole.
+TEST(RequestRouter, page_calls_nested_too_deeply_are_refused_and_ones_at_the_limit_pass) {
+  const auto call = [](int depth) {
+    return R"({"cmd":"kill_pty","args":{"paneId":"p","deep":)" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}}";
+  };
+  for (const int depth : {kMaxArgumentDepth + 1, 200000}) {
+    auto parsed = parse_page_call(call(depth));
+    ASSERT_FALSE(parsed.ok()) << depth;
+    EXPECT_EQ(parsed.error(), "arguments nested too deeply") << depth;
+  }
+
+  int innermost = 0;
+  Router r([&](CommandRequest request) {
+    const json* level = &std::get<json>(request.payload);
+    for (; level->is_structured() && !level->empty(); ++innermost)
+      level = level->is_array() ? &level->front() : &level->find("deep").value();
+    request.reply.resolve(json(nullptr));
+    return true;
+  });
+  r.call(call(kMaxArgumentDepth));
+  EXPECT_EQ(innermost + 1, kMaxArgumentDepth);
+  ASSERT_EQ(r.answers.all().size(), 1u);
+  EXPECT_TRUE(r.answers.all()[0].ok);
 }
 
 TEST(RequestRouter, page_calls_must_be_objects_with_a_command_name) {
