@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +271,30 @@ TEST(DispatchHarness, requests_nested_too_deeply_are_refused_and_ones_at_the_lim
   EXPECT_EQ(lines, (std::vector<json>{ok(nullptr), err("arguments nested too deeply"),
                                       err("arguments nested too deeply"), ok(nullptr)}));
   EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+// A FIFO in the profiles file's place: the load answers at once instead of waiting for a writer,
+// and the save leaves the FIFO where it is.
+TEST(DispatchHarness, settings_commands_refuse_a_fifo_in_the_files_place_without_blocking) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("paneloom-harness-fifo-" + std::to_string(getpid()));
+  const auto settings = folder / "com.tavic.paneloom";
+  std::filesystem::create_directories(settings);
+  const auto fifo = settings / "profiles.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  {
+    HarnessProcess harness({"XDG_CONFIG_HOME=" + folder.string()});
+    harness.send({{"cmd", "load_profiles"}});
+    harness.send({{"cmd", "save_profiles"}, {"args", {{"contents", "{}"}}}});
+    harness.close_input();
+    std::vector<json> lines;
+    while (auto line = harness.next()) lines.push_back(*line);
+    const std::string refusal = "not a regular file: " + fifo.string();
+    EXPECT_EQ(lines, (std::vector<json>{err(refusal), err(refusal)}));
+    EXPECT_EQ(harness.wait_exit(), 0);
+  }
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DispatchHarness, settings_files_round_trip_with_text_and_null_answers) {

@@ -11,7 +11,7 @@ namespace paneloom::os {
  * Writes `contents` to a temporary file beside the file, flushes it to disk, renames it over the
  * file and flushes the folder (on Windows the rename is written through). A symbolic link is
  * kept: its final target is replaced instead. On failure the temporary file is removed and the
- * file is left as it was.
+ * file is left as it was. Only a regular file is ever replaced (see check_file_place).
  *
  * Temporary files are named ".<name>.<pid>.<random>.tmp", unique per save, so concurrent savers
  * never share one. Only a save killed between creating and renaming its temporary file leaves

@@ -8,14 +8,29 @@
 
 namespace paneloom::os {
 
-/** The whole file, byte for byte; nothing when the file or a folder on its path does not exist. */
+/**
+ * The whole file, byte for byte; nothing when the file or a folder on its path does not exist;
+ * "not a regular file: {path}" for a FIFO, a device or a socket, which is never read.
+ */
 Result<std::optional<std::string>> read_file(std::string_view path);
 
 /**
  * The whole file as UTF-8 text, byte for byte. Nothing when the file or a folder on its path
- * does not exist; "stream did not contain valid UTF-8" for other bytes; else the os error.
+ * does not exist; "stream did not contain valid UTF-8" for other bytes; else as read_file.
  */
 Result<std::optional<std::string>> read_text_file(std::string_view path);
+
+/** What a call is about to do with a settings file's place. */
+enum class FileUse { read, replace };
+
+/**
+ * The one check of a settings file's place, made before a load or a save touches it. Nothing there,
+ * a regular file or a folder pass (a folder then fails as the call on it would). A FIFO, a device
+ * or a socket is refused with "not a regular file: {path}"; for replacing, so is a regular file this
+ * user may not write, with the system's access-denied text. Follows links; never opens the entry,
+ * so it cannot block.
+ */
+Status check_file_place(std::string_view path, FileUse use);
 
 /** Creates the folder and every missing folder above it; an existing folder is no error. */
 Status create_folders(std::string_view path);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "platform/os/paths.h"
 #include "platform/os/unique_fd.h"
@@ -135,6 +136,7 @@ Status replace_with_temporary(const SplitPath& target, const std::string& target
 }  // namespace
 
 Status write_file_atomically(std::string_view path, std::string_view contents) {
+  if (auto place = check_file_place(path, FileUse::replace); !place) return place;
   auto target_path = final_target(native_path(path));
   if (!target_path) return std::move(target_path).take_error();
   const SplitPath target = split(target_path.value());

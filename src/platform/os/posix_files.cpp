@@ -15,6 +15,12 @@ namespace paneloom::os {
 
 namespace {
 
+// Folders pass so that calls on them fail as they always have (reading one is EISDIR).
+bool is_file_or_folder(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
+// Named as the system call saw it, so that the user can find it by that name.
+Err not_a_regular_file(const std::string& native) { return Err{"not a regular file: " + native}; }
+
 bool is_folder(const std::string& native) {
   struct stat info {};
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -48,16 +54,32 @@ Status create_native_folders(const std::string& native) {
 
 }  // namespace
 
+Status check_file_place(std::string_view path, FileUse use) {
+  const std::string native = native_path(path);
+  struct stat info {};
+  // Nothing there, or no way to look: the call's own open then reports it, as it always has.
+  if (::stat(native.c_str(), &info) != 0) return ok_status();
+  if (!is_file_or_folder(info.st_mode)) return not_a_regular_file(native);
+  if (use == FileUse::replace && S_ISREG(info.st_mode) &&
+      ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0)
+    return os_error(errno);
+  return ok_status();
+}
+
 Result<std::optional<std::string>> read_file(std::string_view path) {
-  UniqueFd fd(::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (auto place = check_file_place(path, FileUse::read); !place) return std::move(place).take_error();
+  const std::string native = native_path(path);
+  // Non-blocking, so that a FIFO put in the file's place since the check cannot hold the call up.
+  UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT) return std::optional<std::string>();
     return os_error(errno);
   }
-  std::string bytes;
   struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd.get(), &info) != 0) return os_error(errno);
+  if (!is_file_or_folder(info.st_mode)) return not_a_regular_file(native);
+  std::string bytes;
+  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "child_process.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace paneloom::os {
@@ -135,6 +136,62 @@ TEST(WriteFileAtomically, a_folder_in_the_files_place_fails_and_leaves_no_tempor
   EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "profiles.json"));
   EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
+}
+
+TEST(WriteFileAtomically, a_fifo_a_device_or_a_socket_in_the_files_place_is_refused_and_kept) {
+  TempDir dir;
+  testing::make_fifo(dir / "fifo.json");
+  testing::make_socket(dir / "socket.json");
+  ASSERT_EQ(::symlink("fifo.json", (dir / "link-to-fifo.json").c_str()), 0);
+  // Making a device node needs privileges; without them that case is left out.
+  const bool device = testing::make_null_device(dir / "device.json");
+  if (device) {
+    ASSERT_EQ(::symlink("device.json", (dir / "link-to-device.json").c_str()), 0);
+  }
+  const Names before = folder_names(dir.path());
+
+  std::vector<std::string> places = {"fifo.json", "socket.json", "link-to-fifo.json"};
+  if (device) places.insert(places.end(), {"device.json", "link-to-device.json"});
+  for (const auto& name : places) {
+    const auto saved = write_file_atomically(dir / name, "x");
+    ASSERT_FALSE(saved.ok()) << name;
+    EXPECT_EQ(saved.error(), "not a regular file: " + (dir / name));
+  }
+  EXPECT_EQ(folder_names(dir.path()), before);
+  EXPECT_EQ(testing::entry_type(dir / "fifo.json"), S_IFIFO);
+  EXPECT_EQ(testing::entry_type(dir / "socket.json"), S_IFSOCK);
+  EXPECT_EQ(testing::entry_type(dir / "link-to-fifo.json"), S_IFLNK);
+  if (device) {
+    EXPECT_EQ(testing::entry_type(dir / "device.json"), S_IFCHR);
+  }
+}
+
+// Root may write any file, so under root the save runs as an unprivileged user that owns the folder.
+TEST(WriteFileAtomically, a_file_the_user_may_not_write_is_refused_and_kept) {
+  TempDir dir;
+  write_bytes(dir / "profiles.json", "read only");
+  ASSERT_EQ(::chmod((dir / "profiles.json").c_str(), 0444), 0);
+  ASSERT_EQ(::symlink("profiles.json", (dir / "link.json").c_str()), 0);
+  constexpr uid_t kNobody = 65534;
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    for (const std::string& path : {dir.path(), dir / "profiles.json"})
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+  }
+
+  const std::string answers = run_in_child([&] {
+    if (as_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return std::string("cannot drop root");
+    std::string seen;
+    for (const char* name : {"profiles.json", "link.json"}) {
+      const auto saved = write_file_atomically(dir / name, "replaced");
+      seen += (saved.ok() ? "saved" : saved.error()) + "\n";
+    }
+    return seen;
+  });
+  EXPECT_EQ(answers, "Permission denied (os error 13)\nPermission denied (os error 13)\n");
+  EXPECT_EQ(read_bytes(dir / "profiles.json"), "read only");
+  EXPECT_EQ(permissions(dir / "profiles.json"), 0444u);
+  EXPECT_EQ(folder_names(dir.path()), (Names{"link.json", "profiles.json"}));
 }
 
 TEST(WriteFileAtomically, a_missing_folder_is_an_os_error) {

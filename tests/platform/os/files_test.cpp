@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "child_process.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace paneloom::os {
@@ -65,6 +67,27 @@ TEST(ReadTextFile, other_failures_are_error_texts_not_nothing) {
     ASSERT_FALSE(text.ok()) << c.path;
     EXPECT_EQ(text.error(), c.error) << c.path;
   }
+}
+
+// A blocking open of the FIFO would never return: the child's alarm turns that into a failure.
+TEST(ReadTextFile, a_fifo_a_device_or_a_socket_is_refused_without_blocking) {
+  TempDir dir;
+  testing::make_fifo(dir / "fifo.json");
+  testing::make_socket(dir / "socket.json");
+  ASSERT_EQ(::symlink("fifo.json", (dir / "link-to-fifo.json").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "link-to-device.json").c_str()), 0);
+  const std::string answers = testing::run_in_child([&] {
+    ::alarm(60);
+    std::string seen;
+    for (const char* name : {"fifo.json", "socket.json", "link-to-fifo.json", "link-to-device.json"}) {
+      const auto text = read_text_file(dir / name);
+      seen += (text.ok() ? "read" : text.error()) + "\n";
+    }
+    return seen;
+  });
+  EXPECT_EQ(answers, "not a regular file: " + (dir / "fifo.json") + "\nnot a regular file: " +
+                         (dir / "socket.json") + "\nnot a regular file: " + (dir / "link-to-fifo.json") +
+                         "\nnot a regular file: " + (dir / "link-to-device.json") + "\n");
 }
 
 TEST(ReadTextFile, backslashes_in_the_path_separate_folders) {
