@@ -3,7 +3,8 @@
 # the build machine's /usr/include (whose glibc headers would shadow the target's).
 add_compile_definitions(NTDDI_VERSION=0x0A000006 _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE
                         WIN32_LEAN_AND_MEAN NOMINMAX)
-add_link_options(-static)
+# The main thread's stack reserve is the platform's usual 1 MiB (the mingw linker would give 2).
+add_link_options(-static -Wl,--stack,1048576)
 
 set(json_include ${CMAKE_BINARY_DIR}/json-include)
 file(MAKE_DIRECTORY ${json_include})

@@ -37,7 +37,7 @@ void run_sequence(const ContextBuilder& build_context) {
 
   // The context thread owns `files` until it hands back the context; the main thread only waits.
   std::optional<window::AppContext> context;
-  const Status started = run_on_thread(kContextThreadName, kContextStackBytes, [&] {
+  const Status started = os::run_on_thread(kContextThreadName, kContextStackBytes, [&] {
     try {
       context = build_context(std::move(files));
     } catch (const std::exception& error) {

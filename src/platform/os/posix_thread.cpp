@@ -1,10 +1,9 @@
-#include "lib/run/context_thread.h"
-
 #include <pthread.h>
 
 #include "platform/os/os_error.h"
+#include "platform/os/thread.h"
 
-namespace paneloom::run {
+namespace paneloom::os {
 
 namespace {
 
@@ -25,16 +24,16 @@ void* thread_main(void* data) {
 
 Status run_on_thread(const std::string& name, std::size_t stack_bytes, const std::function<void()>& body) {
   pthread_attr_t attributes;
-  if (const int error = pthread_attr_init(&attributes); error != 0) return os::os_error(error);
+  if (const int error = pthread_attr_init(&attributes); error != 0) return os_error(error);
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   ThreadStart start{name, &body};
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes, &thread_main, &start);
   pthread_attr_destroy(&attributes);
-  if (error != 0) return os::os_error(error);
+  if (error != 0) return os_error(error);
   // The thread only reads `start` and `body`, both alive until it has been joined here.
   pthread_join(thread, nullptr);
   return ok_status();
 }
 
-}  // namespace paneloom::run
+}  // namespace paneloom::os
