@@ -1,8 +1,8 @@
 #include "lib/run/app_context_builder.h"
 
-#include <glib.h>
-
 #include <memory>
+
+#include "lib/run/web_address.h"
 
 namespace paneloom::run {
 
@@ -13,19 +13,8 @@ std::vector<std::string> to_strings(std::span<const std::string_view> views) {
 }
 
 void check_web_address(std::string_view address) {
-  const std::string text(address);
-  GError* error = nullptr;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &error);
-  if (uri == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw ContextPanic("invalid development address `" + text + "`: " + reason);
-  }
-  const std::string scheme = g_uri_get_scheme(uri);
-  const bool has_host = g_uri_get_host(uri) != nullptr && *g_uri_get_host(uri) != '\0';
-  g_uri_unref(uri);
-  if ((scheme != "http" && scheme != "https") || !has_host)
-    throw ContextPanic("invalid development address `" + text + "`: not a web address");
+  if (const auto fault = web_address_fault(address))
+    throw ContextPanic("invalid development address `" + std::string(address) + "`: " + *fault);
 }
 
 }  // namespace
