@@ -42,7 +42,8 @@ test.each([
     (box: Element) => fireEvent.pointerDown(box.querySelector(".about-body")!),
     0,
   ],
-  ["Escape", (box: Element) => fireEvent.keyDown(box, { key: "Escape" }), 0],
+  ["Escape", (box: Element) => fireEvent.keyDown(box, { key: "Escape" }), 1],
+  ["another key", (box: Element) => fireEvent.keyDown(box, { key: "a" }), 0],
 ])("%s closes it this many times: %i", (_name, gesture, closes) => {
   const onClose = vi.fn();
   render(<AboutDialog onClose={onClose} />);

@@ -1,6 +1,7 @@
-// The About box: product name, version and rights line. Closed by its "×" or a press outside it.
-import type { PointerEvent } from "react";
+// The About box: product name, version and rights line. Closed by its "×", a press outside it or Escape.
+import { useRef, type PointerEvent } from "react";
 import { useTranslate } from "../model/i18n/localeStore";
+import { useCloseOnEscape, useTakeFocus } from "./overlay";
 
 export const PRODUCT_NAME = "Paneloom";
 /** The same version the declared configuration carries; not asked of the host. */
@@ -13,9 +14,12 @@ const keepPress = (event: PointerEvent) => event.stopPropagation();
 export function AboutDialog({ onClose }: { onClose: () => void }) {
   const t = useTranslate();
   const year = new Date().getFullYear();
+  const box = useRef<HTMLDivElement>(null);
+  useCloseOnEscape(onClose);
+  useTakeFocus(box);
   return (
     <div className="modal-backdrop" onPointerDown={onClose}>
-      <div className="modal about-dialog" onPointerDown={keepPress}>
+      <div className="modal about-dialog" ref={box} tabIndex={-1} onPointerDown={keepPress}>
         <header className="modal-head">
           <span>{t("about.title")}</span>
           <button type="button" className="modal-x" title={t("win.close")} onClick={onClose}>

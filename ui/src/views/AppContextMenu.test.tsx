@@ -118,9 +118,10 @@ test("a_right_click_on_the_backdrop_moves_the_menu_to_the_new_pointer_position",
   }
 });
 
-test("escape_does_not_close_the_menu", () => {
+test("escape_closes_the_menu", () => {
   uiStore.setState({ contextMenu: { x: 10, y: 10 } });
   render(<AppContextMenu />);
   fireEvent.keyDown(document.querySelector(".ctx-menu")!, { key: "Escape" });
-  expect(uiStore.getState().contextMenu).not.toBeNull();
+  expect(uiStore.getState().contextMenu).toBeNull();
+  expect(document.querySelector(".ctx-menu")).toBeNull();
 });

@@ -1,6 +1,7 @@
 // The interface's own context menu (language choice and About) for right-clicks outside the terminals.
 import { languages, localeStore, useLocaleStore, useTranslate } from "../model/i18n/localeStore";
 import { uiStore, useUiStore, type ContextMenuPosition } from "../model/uiStore";
+import { useCloseOnEscape } from "./overlay";
 
 /** The menu is assumed to be this large and kept this far from the right and bottom edges. */
 export const MENU_ASSUMED_WIDTH = 160;
@@ -30,10 +31,14 @@ export function openAppContextMenu(event: MouseEvent): void {
 const close = () => uiStore.getState().closeContextMenu();
 
 export function AppContextMenu() {
-  const t = useTranslate();
   const position = useUiStore((s) => s.contextMenu);
+  return position === null ? null : <OpenContextMenu position={position} />;
+}
+
+function OpenContextMenu({ position }: { position: ContextMenuPosition }) {
+  const t = useTranslate();
   const locale = useLocaleStore((s) => s.locale);
-  if (position === null) return null;
+  useCloseOnEscape(close);
   const { left, top } = contextMenuPlacement(position, window.innerWidth, window.innerHeight);
 
   return (

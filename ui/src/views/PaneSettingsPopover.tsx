@@ -6,6 +6,7 @@ import type { EnvMutation } from "../model/paneTree";
 import { useProfileStore } from "../model/profileStore";
 import { workspaceStore, type PaneConfig } from "../model/workspaceStore";
 import { EnvEditor } from "./EnvEditor";
+import { useCloseOnEscape } from "./overlay";
 
 export interface PaneSettingsPopoverProps {
   leafId: string;
@@ -28,6 +29,7 @@ export function PaneSettingsPopover(props: PaneSettingsPopoverProps) {
   const profileKnown = profiles.some((profile) => profile.id === profileId);
   const configure = (members: PaneConfig) =>
     workspaceStore.getState().setPaneConfig(leafId, members);
+  useCloseOnEscape(onClose);
 
   const chooseProfile = (chosen: string) => {
     workspaceStore.getState().setPaneProfile(leafId, chosen);

@@ -1,11 +1,12 @@
 // The dialog in which shell profiles are listed, edited, added, duplicated, deleted and one is made
 // the default. Every edit goes into the profile store at once, which saves shortly after.
-import { useState, type PointerEvent } from "react";
+import { useRef, useState, type PointerEvent } from "react";
 import { translate, useTranslate } from "../model/i18n/localeStore";
 import { profileStore, useProfileStore } from "../model/profileStore";
 import type { Profile } from "../model/profiles";
 import { shellCatalog, useShellCatalog } from "../model/shellCatalog";
 import { EnvEditor } from "./EnvEditor";
+import { useCloseOnEscape, useTakeFocus } from "./overlay";
 import {
   argsFromField,
   argsToField,
@@ -28,6 +29,9 @@ export function ProfileManager({ onClose }: ProfileManagerProps) {
   const defaultProfileId = useProfileStore((s) => s.defaultProfileId);
   const [selectedId, setSelectedId] = useState(() => profileStore.getState().profiles[0]?.id ?? "");
   const shown = shownProfile(profiles, selectedId);
+  const box = useRef<HTMLDivElement>(null);
+  useCloseOnEscape(onClose);
+  useTakeFocus(box);
 
   const add = () => {
     const profile = newProfile(shellCatalog.getState().shells, translate("pm.newProfile"));
@@ -37,7 +41,7 @@ export function ProfileManager({ onClose }: ProfileManagerProps) {
 
   return (
     <div className="modal-backdrop" onPointerDown={onClose}>
-      <div className="modal profile-manager" onPointerDown={keepPress}>
+      <div className="modal profile-manager" ref={box} tabIndex={-1} onPointerDown={keepPress}>
         <header className="modal-head">
           <span>{t("pm.title")}</span>
           <button type="button" className="modal-x" title={t("win.close")} onClick={onClose}>

@@ -252,17 +252,36 @@ describe("new tabs and panes", () => {
     expect(menu()).toBeNull();
   });
 
-  test("the_menu_stays_open_until_the_pointer_leaves_it_or_the_toggle_is_pressed_again", () => {
+  test("the_menu_closes_when_the_pointer_leaves_it_or_the_toggle_is_pressed_again", () => {
     render(<TabStrip />);
     fireEvent.click(toggle());
-    fireEvent.pointerDown(document.body);
-    fireEvent.pointerDown(tabEl("Y"), { button: 0 });
+    fireEvent.pointerDown(menu()!.querySelector("button")!);
     expect(menu()).not.toBeNull();
+    // A press on the toggle is the toggle's own: its click closes the menu, once.
+    fireEvent.pointerDown(toggle());
     fireEvent.click(toggle());
     expect(menu()).toBeNull();
     fireEvent.click(toggle());
     fireEvent.pointerLeave(menu()!);
     expect(menu()).toBeNull();
+  });
+
+  test.each([
+    ["a press on the page", () => fireEvent.pointerDown(document.body)],
+    ["Escape", () => fireEvent.keyDown(document.body, { key: "Escape" })],
+  ])("the_menu_closes_on_%s", (_, gesture) => {
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    gesture();
+    expect(menu()).toBeNull();
+  });
+
+  test("a_press_on_another_tab_closes_the_menu_and_activates_that_tab", () => {
+    render(<TabStrip />);
+    fireEvent.click(toggle());
+    fireEvent.pointerDown(tabEl("Y"), { button: 0 });
+    expect(menu()).toBeNull();
+    expect(state().activeTabId).toBe("Y");
   });
 
   test("the_manager_entry_opens_the_profile_manager_which_closes_by_its_own_button", () => {

@@ -1,14 +1,6 @@
 // The strip of tabs in the title bar, the new-tab group with its profile menu, and the new-pane button.
 // Its bare surface and the filler move the window (the window shell acts on the drag-region attribute).
-import {
-  useLayoutEffect,
-  useRef,
-  useState,
-  type DragEvent,
-  type KeyboardEvent,
-  type PointerEvent,
-  type RefObject,
-} from "react";
+import { useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { DRAG_REGION_ATTRIBUTE } from "../host";
 import { useTranslate } from "../model/i18n/localeStore";
@@ -18,12 +10,11 @@ import { useShellCatalog } from "../model/shellCatalog";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { ICON_GLYPHS } from "../styles/iconGlyphs";
 import { ProfileManager } from "./ProfileManager";
+import { ProfileMenu } from "./ProfileMenu";
+import { TabIcon } from "./TabIcon";
 
 /** Spread on an element whose bare surface moves the window. */
 export const dragRegion = { [DRAG_REGION_ATTRIBUTE]: "" };
-
-/** The menu hangs this far below the top of the new-tab group. */
-const MENU_OFFSET_PX = 34;
 
 /** The data type of a tab drag; not text, so a tab dropped on a field or a terminal types nothing. */
 const TAB_DRAG_TYPE = "application/x-paneloom-tab";
@@ -38,31 +29,6 @@ function tabProfileId(tab: WorkspaceTab): string {
 /** The typed title trimmed, or the old one when nothing but blanks is left. */
 export function committedTitle(typed: string, oldTitle: string): string {
   return typed.trim() || oldTitle;
-}
-
-export function TabIcon({ color }: { color: string }) {
-  return (
-    <svg className="tab-icon" width="16" height="16" viewBox="0 0 16 16" aria-hidden="true">
-      <rect x="1" y="1" width="14" height="14" rx="3" fill={color} />
-      <path
-        d="M4 4.3l3.6 3.7L4 11.7"
-        fill="none"
-        stroke="#fff"
-        strokeWidth="1.5"
-        strokeLinecap="round"
-        strokeLinejoin="round"
-      />
-      <line
-        x1="8.2"
-        y1="11.7"
-        x2="12"
-        y2="11.7"
-        stroke="#fff"
-        strokeWidth="1.5"
-        strokeLinecap="round"
-      />
-    </svg>
-  );
 }
 
 function NewPaneIcon() {
@@ -81,22 +47,6 @@ function NewPaneIcon() {
       <path d="M11.75 6.2v3.6M9.95 8h3.6" strokeLinecap="round" />
     </svg>
   );
-}
-
-/** Where the menu stands: at the group's left edge, below its top; followed while the window resizes. */
-function useMenuPosition(anchor: RefObject<HTMLElement | null>, open: boolean, tabCount: number) {
-  const [position, setPosition] = useState({ left: 0, top: 0 });
-  useLayoutEffect(() => {
-    if (!open) return;
-    const measure = () => {
-      const rect = anchor.current?.getBoundingClientRect();
-      if (rect) setPosition({ left: rect.left, top: rect.top + MENU_OFFSET_PX });
-    };
-    measure();
-    window.addEventListener("resize", measure);
-    return () => window.removeEventListener("resize", measure);
-  }, [anchor, open, tabCount]);
-  return position;
 }
 
 interface TabProps {
@@ -195,15 +145,15 @@ export function TabStrip() {
   const t = useTranslate();
   const tabs = useWorkspaceStore((s) => s.tabs);
   const activeTabId = useWorkspaceStore((s) => s.activeTabId);
-  const profiles = useProfileStore((s) => s.profiles);
-  // Icon colours come from the catalogue: the strip is drawn again when it changes.
+  // Icon colours come from the profiles and the catalogue: the strip is drawn again when they change.
+  useProfileStore((s) => s.profiles);
   useShellCatalog((s) => s.shells);
   const [menuOpen, setMenuOpen] = useState(false);
   const [managerOpen, setManagerOpen] = useState(false);
   const [renamingTabId, setRenamingTabId] = useState<string | null>(null);
   const draggedIndex = useRef<number | null>(null);
   const group = useRef<HTMLDivElement>(null);
-  const menuPosition = useMenuPosition(group, menuOpen, tabs.length);
+  const toggle = useRef<HTMLButtonElement>(null);
 
   const addTabFor = (profileId: string) => {
     workspace().addTab(profileId);
@@ -242,31 +192,22 @@ export function TabStrip() {
         <button
           type="button"
           className="newtab caret"
+          ref={toggle}
           title={t("tab.pickProfile")}
           onClick={() => setMenuOpen((open) => !open)}
         >
           {ICON_GLYPHS.pickProfile}
         </button>
-        {menuOpen &&
-          // Outside the title bar, so that the menu floats and blurs over the workspace below.
-          createPortal(
-            <div
-              className="newtab-menu"
-              style={menuPosition}
-              onPointerLeave={() => setMenuOpen(false)}
-            >
-              {profiles.map((profile) => (
-                <button type="button" key={profile.id} onClick={() => addTabFor(profile.id)}>
-                  <TabIcon color={profileColor(profile.id)} />
-                  <span>{profile.name}</span>
-                </button>
-              ))}
-              <button type="button" className="newtab-menu-manage" onClick={manageProfiles}>
-                {t("tab.manageProfiles")}
-              </button>
-            </div>,
-            document.body,
-          )}
+        {menuOpen && (
+          <ProfileMenu
+            anchor={group}
+            toggle={toggle}
+            tabCount={tabs.length}
+            onAddTab={addTabFor}
+            onManage={manageProfiles}
+            onClose={() => setMenuOpen(false)}
+          />
+        )}
       </div>
       <button
         type="button"
