@@ -27,6 +27,7 @@ export function PaneHeader(props: PaneHeaderProps) {
   const t = useTranslate();
   const [renaming, setRenaming] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const header = useRef<HTMLDivElement>(null);
 
   const onPress = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0 || renaming) return;
@@ -44,6 +45,7 @@ export function PaneHeader(props: PaneHeaderProps) {
     <>
       <div
         className={focused ? "pane-header focused" : "pane-header"}
+        ref={header}
         title={t("pane.dragHint")}
         onPointerDown={onPress}
       >
@@ -96,6 +98,7 @@ export function PaneHeader(props: PaneHeaderProps) {
       </div>
       {settingsOpen && (
         <PaneSettingsPopover
+          anchor={header}
           leafId={leafId}
           profileId={props.profileId}
           cwd={props.cwd}

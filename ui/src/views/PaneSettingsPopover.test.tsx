@@ -1,12 +1,15 @@
-import { cleanup, fireEvent, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { localeStore } from "../model/i18n/localeStore";
 import { findLeaf, type EnvMutation, type PaneLeaf } from "../model/paneTree";
 import { profileStore } from "../model/profileStore";
 import { workspaceStore } from "../model/workspaceStore";
+import { FakeResizeObserver } from "../terminal/testSupport";
 import { fakeHost } from "../test/fakeHost";
 import { PaneSettingsPopover, type PaneSettingsPopoverProps } from "./PaneSettingsPopover";
 
 vi.mock("../host", () => import("../test/fakeHost"));
+
+window.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
 
 const LEAF = "leaf-1";
 
@@ -14,11 +17,16 @@ function leaf(): PaneLeaf {
   return findLeaf(workspaceStore.getState().tabs[0].tree, LEAF)!;
 }
 
+/** The pane header's box, as the tests lay it out: left, top, width. */
+let headerBox = { left: 0, top: 40, width: 500 };
+
 function setup(props: Partial<PaneSettingsPopoverProps> = {}) {
   const onClose = vi.fn();
   const onRestart = vi.fn();
   const outside = vi.fn();
+  const anchor = { current: null as HTMLElement | null };
   const all: PaneSettingsPopoverProps = {
+    anchor,
     leafId: LEAF,
     profileId: "p1",
     cwd: "",
@@ -29,14 +37,31 @@ function setup(props: Partial<PaneSettingsPopoverProps> = {}) {
     onRestart,
     ...props,
   };
-  const view = render(
-    <div onPointerDown={outside}>
-      <PaneSettingsPopover {...all} />
-    </div>,
+  const layOut = (header: HTMLElement | null) => {
+    anchor.current = header;
+    if (header)
+      header.getBoundingClientRect = () =>
+        DOMRect.fromRect({
+          x: headerBox.left,
+          y: headerBox.top,
+          width: headerBox.width,
+          height: 24,
+        });
+  };
+  const tree = (shown: PaneSettingsPopoverProps) => (
+    <div className="pane-wrap" onPointerDown={outside}>
+      <div className="pane">
+        <div className="pane-header" ref={layOut} />
+      </div>
+      <PaneSettingsPopover {...shown} />
+    </div>
   );
-  const q = <T extends Element>(selector: string) => view.container.querySelector(selector) as T;
+  const view = render(tree(all));
+  // Drawn in the window's top layer, outside the pane.
+  const q = <T extends Element>(selector: string) => document.body.querySelector(selector) as T;
   return {
     view,
+    rerender: (shown: PaneSettingsPopoverProps) => view.rerender(tree(shown)),
     all,
     onClose,
     onRestart,
@@ -67,7 +92,10 @@ beforeEach(() => {
   });
 });
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  headerBox = { left: 0, top: 40, width: 500 };
+});
 
 it("fields_start_from_the_pane_values_and_are_not_seeded_again", () => {
   const env: EnvMutation[] = [{ op: "set", key: "K", value: "V" }];
@@ -79,16 +107,12 @@ it("fields_start_from_the_pane_values_and_are_not_seeded_again", () => {
   expect(popover.clearBox().checked).toBe(true);
   expect(popover.q(".pane-env-row input")).toHaveProperty("value", "K");
 
-  popover.view.rerender(
-    <div>
-      <PaneSettingsPopover
-        {...popover.all}
-        cwd="/other"
-        startupCommand="other"
-        clearAfterStartup={false}
-      />
-    </div>,
-  );
+  popover.rerender({
+    ...popover.all,
+    cwd: "/other",
+    startupCommand: "other",
+    clearAfterStartup: false,
+  });
   expect(popover.cwdField().value).toBe("/src");
   expect(popover.startupField().value).toBe("ls\npwd");
   expect(popover.clearBox().checked).toBe(true);
@@ -150,4 +174,34 @@ it("a_press_on_the_backdrop_closes_and_one_inside_stays_inside", () => {
   fireEvent.pointerDown(popover.q(".pane-config-backdrop"));
   expect(popover.onClose).toHaveBeenCalledTimes(1);
   expect(popover.outside).not.toHaveBeenCalled();
+});
+
+describe("placement", () => {
+  const box = () => popoverOf().style;
+  const popoverOf = () => document.querySelector(".pane-config") as HTMLElement;
+
+  it("is_drawn_outside_every_pane_hanging_from_the_header_inset_from_the_pane_sides", () => {
+    setup();
+    expect(popoverOf().parentElement).toBe(document.body);
+    expect(popoverOf().closest(".pane")).toBeNull();
+    expect([box().left, box().top, box().width]).toEqual(["6px", "64px", "488px"]);
+    expect(box().visibility).toBe("");
+  });
+
+  it("follows_its_pane_when_the_pane_changes_size_and_flips_above_a_low_header", () => {
+    setup();
+    Object.defineProperty(popoverOf(), "scrollHeight", { configurable: true, value: 330 });
+    headerBox = { left: 500, top: 520, width: 300 };
+    act(() => FakeResizeObserver.notify(document.querySelector(".pane")!));
+    // 768 px high in jsdom: below the header it would end at 874.
+    expect([box().left, box().top, box().width]).toEqual(["506px", "190px", "288px"]);
+  });
+
+  it("in_a_hidden_tab_neither_the_popover_nor_its_backdrop_shows", () => {
+    const popover = setup();
+    popover.q(".pane-wrap").classList.add("hidden");
+    act(() => FakeResizeObserver.notify(document.querySelector(".pane")!));
+    expect(box().visibility).toBe("hidden");
+    expect(popover.q(".pane-config-backdrop")).toBeNull();
+  });
 });

@@ -1,14 +1,19 @@
 // One pane's own launch settings over its profile. Every edit goes into the workspace at once; only a
-// new profile restarts the pane, the rest waits for the next restart.
-import type { PointerEvent } from "react";
+// new profile restarts the pane, the rest waits for the next restart. Drawn in the window's top layer,
+// so that no pane or split clips it.
+import { useRef, type PointerEvent, type RefObject } from "react";
+import { createPortal } from "react-dom";
 import { useTranslate } from "../model/i18n/localeStore";
 import type { EnvMutation } from "../model/paneTree";
 import { useProfileStore } from "../model/profileStore";
 import { workspaceStore, type PaneConfig } from "../model/workspaceStore";
 import { EnvEditor } from "./EnvEditor";
 import { useCloseOnEscape } from "./overlay";
+import { useAnchoredPlacement } from "./useAnchoredPlacement";
 
 export interface PaneSettingsPopoverProps {
+  /** The pane's header, which the popover hangs from. */
+  anchor: RefObject<HTMLElement | null>;
   leafId: string;
   /** The pane's own values, never the profile's. */
   profileId: string;
@@ -23,29 +28,39 @@ export interface PaneSettingsPopoverProps {
 const keepPress = (event: PointerEvent) => event.stopPropagation();
 
 export function PaneSettingsPopover(props: PaneSettingsPopoverProps) {
-  const { leafId, profileId, onClose, onRestart } = props;
+  const { anchor, leafId, profileId, onClose, onRestart } = props;
   const t = useTranslate();
   const profiles = useProfileStore((s) => s.profiles);
   const profileKnown = profiles.some((profile) => profile.id === profileId);
   const configure = (members: PaneConfig) =>
     workspaceStore.getState().setPaneConfig(leafId, members);
   useCloseOnEscape(onClose);
+  const popover = useRef<HTMLDivElement>(null);
+  const placement = useAnchoredPlacement(anchor, popover);
 
   const chooseProfile = (chosen: string) => {
     workspaceStore.getState().setPaneProfile(leafId, chosen);
     onRestart();
   };
 
-  return (
+  // Presses still reach the pane through the portal (it becomes the active pane), not the page under it.
+  return createPortal(
     <>
+      {placement && (
+        <div
+          className="pane-config-backdrop"
+          onPointerDown={(event) => {
+            event.stopPropagation();
+            onClose();
+          }}
+        />
+      )}
       <div
-        className="pane-config-backdrop"
-        onPointerDown={(event) => {
-          event.stopPropagation();
-          onClose();
-        }}
-      />
-      <div className="pane-config" onPointerDown={keepPress}>
+        className="pane-config"
+        ref={popover}
+        style={placement ?? { visibility: "hidden" }}
+        onPointerDown={keepPress}
+      >
         <label className="pane-config-row">
           <span>{t("cfg.profile")}</span>
           <select value={profileId} onChange={(event) => chooseProfile(event.target.value)}>
@@ -97,6 +112,7 @@ export function PaneSettingsPopover(props: PaneSettingsPopoverProps) {
           </button>
         </div>
       </div>
-    </>
+    </>,
+    document.body,
   );
 }

@@ -4,6 +4,7 @@ import { returnFocusSoon } from "../keyboard/paneFocus";
 import { localeStore } from "../model/i18n/localeStore";
 import { profileStore } from "../model/profileStore";
 import { uiStore } from "../model/uiStore";
+import { FakeResizeObserver } from "../terminal/testSupport";
 import { AboutDialog } from "./AboutDialog";
 import { AppContextMenu } from "./AppContextMenu";
 import { PaneSettingsPopover } from "./PaneSettingsPopover";
@@ -11,6 +12,7 @@ import { ProfileManager } from "./ProfileManager";
 import { ProfileMenu } from "./ProfileMenu";
 
 vi.mock("../host", () => import("../test/fakeHost"));
+window.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
 vi.mock("../keyboard/paneFocus", () => ({ returnFocusSoon: vi.fn() }));
 
 function MenuInStrip({ onClose }: { onClose: () => void }) {
@@ -49,6 +51,7 @@ const overlays: [string, (onClose: () => void) => ReactElement][] = [
     "the_pane_settings",
     (onClose) => (
       <PaneSettingsPopover
+        anchor={{ current: document.body }}
         leafId="leaf-1"
         profileId="p1"
         cwd=""
