@@ -4,8 +4,11 @@ import { fakeHost, type Invocation } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { leaf, row } from "../test/trees";
 import type { PaneTreeViewProps } from "./PaneTreeView";
+import { FakeResizeObserver } from "../terminal/testSupport";
 
 vi.mock("../host", () => import("../test/fakeHost"));
+// The tab strip watches its tabs' area for size changes.
+window.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
 vi.mock("../terminal/sessionRegistry", () => ({
   pruneSessions: vi.fn(),
   applyFontSize: vi.fn(),

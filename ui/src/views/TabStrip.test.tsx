@@ -5,11 +5,14 @@ import { localeStore } from "../model/i18n/localeStore";
 import { profileStore } from "../model/profileStore";
 import { shellCatalog, type ShellEntry } from "../model/shellCatalog";
 import { workspaceStore } from "../model/workspaceStore";
+import { FakeResizeObserver } from "../terminal/testSupport";
 import { leaf, row, shape } from "../test/trees";
 import { TabStrip } from "./TabStrip";
 import { TitleBar } from "./TitleBar";
 
 vi.mock("../host", () => import("../test/fakeHost"));
+
+window.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
 
 const shell = (id: string, color: string): ShellEntry => ({
   id,
@@ -306,7 +309,7 @@ describe("new tabs and panes", () => {
   });
 });
 
-test("only_the_bare_title_bar_strip_and_filler_are_drag_regions", async () => {
+test("only_the_bare_title_bar_strip_tabs_area_and_filler_are_drag_regions", async () => {
   // The window buttons ask the window's state at once; let that answer land.
   await act(async () => {
     render(<TitleBar />);
@@ -314,7 +317,7 @@ test("only_the_bare_title_bar_strip_and_filler_are_drag_regions", async () => {
   const marked = [...document.querySelectorAll(`[${DRAG_REGION_ATTRIBUTE}]`)].map(
     (el) => el.className,
   );
-  expect(marked).toEqual(["titlebar", "tabstrip", "drag-fill"]);
+  expect(marked).toEqual(["titlebar", "tabstrip", "tab-scroll", "drag-fill"]);
 });
 
 test("tooltips_follow_the_language", () => {
@@ -322,4 +325,94 @@ test("tooltips_follow_the_language", () => {
   act(() => localeStore.setState({ locale: "ja" }));
   expect(screen.getByTitle("新しいタブ")).not.toBeNull();
   expect(tabEl("X").querySelector(".tab-close")!.getAttribute("title")).toBe("タブを閉じる");
+});
+
+describe("many tabs", () => {
+  const scroller = () => document.querySelector(".tab-scroll") as HTMLElement;
+  const thumb = () => document.querySelector(".tab-scroll-thumb") as HTMLElement | null;
+
+  /** Lays the strip out as a 300 px view over tabs 44 px wide, 4 apart, from 0. */
+  function layOut(count: number) {
+    const el = scroller();
+    let scrollLeft = 0;
+    Object.defineProperties(el, {
+      clientWidth: { configurable: true, value: 300 },
+      scrollWidth: { configurable: true, get: () => count * 48 - 4 },
+      offsetLeft: { configurable: true, value: 4 },
+      scrollLeft: {
+        configurable: true,
+        get: () => scrollLeft,
+        set: (value: number) => (scrollLeft = Math.max(0, Math.min(value, count * 48 - 304))),
+      },
+    });
+    el.querySelectorAll<HTMLElement>(".tab").forEach((tab, index) =>
+      Object.defineProperties(tab, {
+        offsetLeft: { configurable: true, value: index * 48 },
+        offsetWidth: { configurable: true, value: 44 },
+      }),
+    );
+    act(() => FakeResizeObserver.notify(el));
+  }
+
+  beforeEach(() => {
+    workspaceStore.setState({
+      tabs: Array.from({ length: 25 }, (_, i) => ({
+        id: `T${i}`,
+        title: `tab T${i}`,
+        tree: leaf(`T${i}-1`),
+        activeLeafId: `T${i}-1`,
+      })),
+      activeTabId: "T0",
+    });
+  });
+
+  test("the_active_tab_is_scrolled_into_sight_and_the_thumb_follows", () => {
+    render(<TabStrip />);
+    layOut(25);
+    expect(scroller().scrollLeft).toBe(0);
+    expect(thumb()!.style.left).toBe("4px");
+    act(() => workspaceStore.getState().setActiveTab("T24"));
+    // Its right edge at the view's: 24 * 48 + 44 - 300.
+    expect(scroller().scrollLeft).toBe(896);
+    fireEvent.scroll(scroller());
+    const width = (300 * 300) / (25 * 48 - 4);
+    expect(thumb()!.style.width).toBe(`${width}px`);
+    expect(thumb()!.style.left).toBe(`${4 + 300 - width}px`);
+    act(() => workspaceStore.getState().setActiveTab("T3"));
+    expect(scroller().scrollLeft).toBe(144);
+  });
+
+  test("an_upright_wheel_scrolls_the_tabs_sideways_and_a_line_counts_16_px", () => {
+    render(<TabStrip />);
+    layOut(25);
+    fireEvent.wheel(scroller(), { deltaY: 120 });
+    expect(scroller().scrollLeft).toBe(120);
+    fireEvent.wheel(scroller(), { deltaY: -3, deltaMode: 1 });
+    expect(scroller().scrollLeft).toBe(72);
+    // A sideways wheel is the scrolling area's own.
+    fireEvent.wheel(scroller(), { deltaX: 50, deltaY: 10 });
+    expect(scroller().scrollLeft).toBe(72);
+  });
+
+  test("dragging_the_thumb_scrolls_the_tabs_and_pressing_it_moves_no_window", () => {
+    render(<TabStrip />);
+    layOut(25);
+    const el = thumb()!;
+    expect(el.hasAttribute(DRAG_REGION_ATTRIBUTE)).toBe(false);
+    fireEvent.pointerDown(el, { button: 0, clientX: 10 });
+    // The pointer leaves the thin thumb at once; the drag goes on.
+    fireEvent.pointerMove(window, { clientX: 60 });
+    const free = 300 - (300 * 300) / (25 * 48 - 4);
+    expect(scroller().scrollLeft).toBeCloseTo((50 * (25 * 48 - 304)) / free);
+    fireEvent.pointerUp(window);
+    fireEvent.pointerMove(window, { clientX: 200 });
+    expect(scroller().scrollLeft).toBeCloseTo((50 * (25 * 48 - 304)) / free);
+  });
+
+  test("without_overflow_there_is_no_thumb", () => {
+    workspaceStore.setState({ tabs: workspaceStore.getState().tabs.slice(0, 3) });
+    render(<TabStrip />);
+    layOut(3);
+    expect(thumb()).toBeNull();
+  });
 });

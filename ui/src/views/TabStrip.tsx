@@ -2,19 +2,17 @@
 // Its bare surface and the filler move the window (the window shell acts on the drag-region attribute).
 import { useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
-import { DRAG_REGION_ATTRIBUTE } from "../host";
 import { useTranslate } from "../model/i18n/localeStore";
 import { findLeaf, leavesInOrder } from "../model/paneTree";
 import { profileColor, useProfileStore } from "../model/profileStore";
 import { useShellCatalog } from "../model/shellCatalog";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { ICON_GLYPHS } from "../styles/iconGlyphs";
+import { dragRegion } from "./dragRegion";
 import { ProfileManager } from "./ProfileManager";
 import { ProfileMenu } from "./ProfileMenu";
 import { TabIcon } from "./TabIcon";
-
-/** Spread on an element whose bare surface moves the window. */
-export const dragRegion = { [DRAG_REGION_ATTRIBUTE]: "" };
+import { TabScroller } from "./TabScroller";
 
 /** The data type of a tab drag; not text, so a tab dropped on a field or a terminal types nothing. */
 const TAB_DRAG_TYPE = "application/x-paneloom-tab";
@@ -167,19 +165,21 @@ export function TabStrip() {
 
   return (
     <div className="tabstrip" {...dragRegion}>
-      {tabs.map((tab, index) => (
-        <Tab
-          key={tab.id}
-          tab={tab}
-          index={index}
-          active={tab.id === activeTabId}
-          renaming={tab.id === renamingTabId}
-          closeLabel={t("tab.close")}
-          onStartRename={() => setRenamingTabId(tab.id)}
-          onEndRename={() => setRenamingTabId(null)}
-          draggedIndex={draggedIndex}
-        />
-      ))}
+      <TabScroller activeTabId={activeTabId} tabCount={tabs.length}>
+        {tabs.map((tab, index) => (
+          <Tab
+            key={tab.id}
+            tab={tab}
+            index={index}
+            active={tab.id === activeTabId}
+            renaming={tab.id === renamingTabId}
+            closeLabel={t("tab.close")}
+            onStartRename={() => setRenamingTabId(tab.id)}
+            onEndRename={() => setRenamingTabId(null)}
+            draggedIndex={draggedIndex}
+          />
+        ))}
+      </TabScroller>
       <div className="newtab-group" ref={group}>
         <button
           type="button"

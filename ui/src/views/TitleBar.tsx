@@ -1,6 +1,7 @@
 // The frameless window's own title bar: the tab strip, then the window buttons. Its bare surface
 // moves the window; a double press there maximises or restores it.
-import { TabStrip, dragRegion } from "./TabStrip";
+import { dragRegion } from "./dragRegion";
+import { TabStrip } from "./TabStrip";
 import { WindowControls } from "./WindowControls";
 
 export function TitleBar() {
