@@ -26,14 +26,15 @@ export function focusPaneTerminal(paneId: string): void {
   session.term.focus();
 }
 
+/** On nothing, or on a button that a press focused: neither takes typed keys. */
 function focusIsNowhere(): boolean {
   const focused = document.activeElement;
-  return focused === null || focused === document.body;
+  return focused === null || focused === document.body || focused instanceof HTMLButtonElement;
 }
 
 /**
  * At the next frame (after the change that dropped the focus has been drawn): when the focus is on
- * nothing, the active pane's terminal takes it.
+ * nothing that takes keys, the active pane's terminal takes it.
  */
 export function returnFocusSoon(): void {
   requestAnimationFrame(() => {

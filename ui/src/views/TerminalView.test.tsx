@@ -4,7 +4,7 @@ import { flushPromises } from "../test/flush";
 import { localeStore } from "../model/i18n/localeStore";
 import { workspaceStore } from "../model/workspaceStore";
 import type { PtyEvent } from "../terminal/ptyEvent";
-import { installFocusReturn } from "../keyboard/paneFocus";
+import { installFocusReturn, returnFocusSoon } from "../keyboard/paneFocus";
 import { getSession, pruneSessions } from "../terminal/sessionRegistry";
 import { leaf, row } from "../test/trees";
 import {
@@ -426,6 +426,13 @@ describe("keyboard focus", () => {
     expect(document.activeElement).toBe(document.body);
     await frame();
     expect(hasFocus("B")).toBe(true);
+    // A press focused a header button, which opened an overlay; the overlay has gone again.
+    const button = document.body.appendChild(document.createElement("button"));
+    button.focus();
+    returnFocusSoon();
+    await frame();
+    expect(hasFocus("B")).toBe(true);
+    button.remove();
     remove();
   });
 });
