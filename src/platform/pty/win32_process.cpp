@@ -1,0 +1,175 @@
+#include "platform/pty/win32_process.h"
+
+#include <vector>
+
+#include "platform/os/os_error.h"
+#include "platform/os/win32_utf16.h"
+#include "platform/pty/command_text.h"
+#include "platform/pty/win32_handle.h"
+#include "platform/pty/win32_program_lookup.h"
+
+namespace paneloom::platform::pty {
+namespace {
+
+using os::os_error_text;
+
+std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
+
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+bool is_folder(const std::string& path) {
+  if (path.empty() || holds_nul(path)) return false;
+  const DWORD attributes = ::GetFileAttributesW(os::to_utf16(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+class Win32Killer final : public ShellKiller {
+ public:
+  explicit Win32Killer(UniqueHandle process) : process_(std::move(process)) {}
+
+  Status kill() override {
+    if (!::TerminateProcess(process_.get(), 1)) return Err{last_error_text()};
+    return ok_status();
+  }
+
+ private:
+  UniqueHandle process_;
+};
+
+class Win32ShellProcess final : public ShellProcess {
+ public:
+  explicit Win32ShellProcess(UniqueHandle process) : process_(std::move(process)) {}
+
+  ~Win32ShellProcess() override {
+    if (!waited_) ::TerminateProcess(process_.get(), 1);
+  }
+
+  Result<std::uint32_t> wait() override {
+    waited_ = true;
+    if (::WaitForSingleObject(process_.get(), INFINITE) == WAIT_FAILED) return Err{last_error_text()};
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process_.get(), &code)) return Err{last_error_text()};
+    return static_cast<std::uint32_t>(code);
+  }
+
+  std::unique_ptr<ShellKiller> clone_killer() override {
+    UniqueHandle copy = duplicate_handle(process_.get());
+    return std::make_unique<Win32Killer>(std::move(copy));
+  }
+
+  std::optional<std::uint32_t> process_id() const override {
+    const DWORD id = ::GetProcessId(process_.get());
+    if (id == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(id);
+  }
+
+ private:
+  UniqueHandle process_;
+  bool waited_ = false;
+};
+
+// The start-up attribute list that names the pseudo-console, deleted on every path.
+class ConsoleAttributeList {
+ public:
+  ConsoleAttributeList() {
+    SIZE_T size = 0;
+    // This first call only tells the size, and fails doing so.
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+  }
+  ConsoleAttributeList(const ConsoleAttributeList&) = delete;
+  ConsoleAttributeList& operator=(const ConsoleAttributeList&) = delete;
+  ~ConsoleAttributeList() {
+    if (initialized_) ::DeleteProcThreadAttributeList(get());
+  }
+
+  Status name_console(HPCON console) {
+    SIZE_T size = storage_.size();
+    if (!::InitializeProcThreadAttributeList(get(), 1, 0, &size))
+      return Err{"InitializeProcThreadAttributeList failed: " + last_error_text()};
+    initialized_ = true;
+    if (!::UpdateProcThreadAttribute(get(), 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof(HPCON),
+                                     nullptr, nullptr))
+      return Err{"UpdateProcThreadAttribute failed: " + last_error_text()};
+    return ok_status();
+  }
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  std::vector<std::byte> storage_;
+  bool initialized_ = false;
+};
+
+Err refused_argument(std::string_view text) {
+  return Err{"invalid encoding for command line argument " + escaped_text(text)};
+}
+
+}  // namespace
+
+Result<std::string> build_command_line(const std::string& program, const std::vector<std::string>& args) {
+  if (holds_nul(program)) return refused_argument(program);
+  for (const auto& arg : args)
+    if (holds_nul(arg)) return refused_argument(arg);
+  return command_line_text(program, args);
+}
+
+Result<std::wstring> build_environment_block(const CommandEnvironment& env) {
+  std::wstring block;
+  for (const auto& [name, value] : env) {
+    // A NUL would end the entry early and let the rest read as another variable.
+    if (holds_nul(name) || holds_nul(value))
+      return Err{"invalid encoding for environment variable " + escaped_text(name)};
+    block += os::to_utf16(name);
+    block += L'=';
+    block += os::to_utf16(value);
+    block += L'\0';
+  }
+  // An empty block still needs its two terminating NULs.
+  if (block.empty()) block += L'\0';
+  block += L'\0';
+  return block;
+}
+
+std::optional<std::string> choose_working_directory(const Command& command) {
+  if (command.cwd() && is_folder(*command.cwd())) return command.cwd();
+  if (const std::string* profile = command.find_env("USERPROFILE"); profile && is_folder(*profile))
+    return *profile;
+  return std::nullopt;
+}
+
+Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Command& command) {
+  const std::string program = resolve_program(command.program(), command.env());
+  auto line = build_command_line(program, command.args());
+  if (!line) return std::move(line).take_error();
+  auto block = build_environment_block(command.env());
+  if (!block) return std::move(block).take_error();
+  const std::optional<std::string> cwd = choose_working_directory(command);
+  ConsoleAttributeList attributes;
+  if (auto named = attributes.name_console(console); !named) return std::move(named).take_error();
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  // The console's streams reach the shell only when its own three handles are left unset.
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = INVALID_HANDLE_VALUE;
+  startup.StartupInfo.hStdOutput = INVALID_HANDLE_VALUE;
+  startup.StartupInfo.hStdError = INVALID_HANDLE_VALUE;
+  startup.lpAttributeList = attributes.get();
+
+  const std::wstring application = os::to_utf16(program);
+  std::wstring command_line = os::to_utf16(line.value());
+  const std::wstring directory = cwd ? os::to_utf16(*cwd) : std::wstring();
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                        EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, block.value().data(),
+                        cwd ? directory.c_str() : nullptr, &startup.StartupInfo, &started))
+    return Err{"CreateProcessW `" + line.value() + "` in cwd `" + cwd_text(cwd) +
+               "` failed: " + last_error_text()};
+  ::CloseHandle(started.hThread);
+  return std::unique_ptr<ShellProcess>(std::make_unique<Win32ShellProcess>(UniqueHandle(started.hProcess)));
+}
+
+}  // namespace paneloom::platform::pty

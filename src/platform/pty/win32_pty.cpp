@@ -1,0 +1,190 @@
+// Consoles on the Windows pseudo-console.
+#include <windows.h>
+
+#include <mutex>
+
+#include "platform/os/os_error.h"
+#include "platform/pty/pseudo_terminal.h"
+#include "platform/pty/win32_console_functions.h"
+#include "platform/pty/win32_handle.h"
+#include "platform/pty/win32_process.h"
+
+namespace paneloom::platform::pty {
+namespace {
+
+using os::os_error_text;
+
+std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
+
+COORD coord_of(ConsoleSize size) { return {static_cast<SHORT>(size.cols), static_cast<SHORT>(size.rows)}; }
+
+std::string hresult_text(HRESULT result) { return std::to_string(static_cast<long>(result)); }
+
+struct Pipe {
+  UniqueHandle read_end;
+  UniqueHandle write_end;
+};
+
+std::optional<Pipe> make_pipe() {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  // No security attributes: neither end is inherited by what the host starts.
+  if (!::CreatePipe(&read_end, &write_end, nullptr, 0)) return std::nullopt;
+  return Pipe{UniqueHandle(read_end), UniqueHandle(write_end)};
+}
+
+// Both sides of one console hold this; the last to let go closes the console and its pipe ends.
+struct ConsoleRecord {
+  ConsoleRecord(HPCON pseudo_console, UniqueHandle output, UniqueHandle input, ConsoleSize console_size)
+      : console(pseudo_console),
+        output_read(std::move(output)),
+        input_write(std::move(input)),
+        size(console_size) {}
+  ConsoleRecord(const ConsoleRecord&) = delete;
+  ConsoleRecord& operator=(const ConsoleRecord&) = delete;
+  ~ConsoleRecord() { pseudo_console_functions().close(console); }
+
+  const HPCON console;
+  const UniqueHandle output_read;
+  std::mutex mutex;
+  UniqueHandle input_write;
+  ConsoleSize size;
+};
+
+class Win32Reader final : public OutputReader {
+ public:
+  explicit Win32Reader(UniqueHandle output) : output_(std::move(output)) {}
+
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    DWORD read = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), MAXDWORD));
+    if (::ReadFile(output_.get(), buffer.data(), wanted, &read, nullptr)) return std::size_t{read};
+    // The console closed its end: what it wrote has all been read.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
+    return Err{last_error_text()};
+  }
+
+ private:
+  UniqueHandle output_;
+};
+
+class Win32Writer final : public InputWriter {
+ public:
+  explicit Win32Writer(UniqueHandle input) : input_(std::move(input)) {}
+
+  Status write_all(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      if (!enter_write()) return Err{os_error_text(ERROR_OPERATION_ABORTED)};
+      DWORD written = 0;
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
+      const bool wrote = ::WriteFile(input_.get(), bytes.data(), wanted, &written, nullptr);
+      const DWORD error = wrote ? ERROR_SUCCESS : ::GetLastError();
+      leave_write();
+      if (!wrote) return Err{os_error_text(static_cast<int>(error))};
+      if (written == 0) return Err{"failed to write whole buffer"};
+      bytes.remove_prefix(written);
+    }
+    return ok_status();
+  }
+
+  void cancel() override {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    // A cancel that comes just before the write begins is missed; that write then ends when the
+    // console, closed right after its writer, stops reading its input.
+    if (writing_thread_.valid()) ::CancelSynchronousIo(writing_thread_.get());
+  }
+
+ private:
+  bool enter_write() {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return false;
+    writing_thread_ = UniqueHandle(::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId()));
+    return true;
+  }
+
+  void leave_write() {
+    std::lock_guard lock(mutex_);
+    writing_thread_.reset();
+  }
+
+  UniqueHandle input_;
+  std::mutex mutex_;
+  UniqueHandle writing_thread_;
+  bool cancelled_ = false;
+};
+
+class Win32Console final : public Console {
+ public:
+  explicit Win32Console(std::shared_ptr<ConsoleRecord> record) : record_(std::move(record)) {}
+
+  Result<std::unique_ptr<OutputReader>> clone_reader() override {
+    UniqueHandle output = duplicate_handle(record_->output_read.get());
+    if (!output.valid()) return Err{last_error_text()};
+    return std::unique_ptr<OutputReader>(std::make_unique<Win32Reader>(std::move(output)));
+  }
+
+  Result<std::unique_ptr<InputWriter>> take_writer() override {
+    std::lock_guard lock(record_->mutex);
+    if (!record_->input_write.valid()) return Err{"writer already taken"};
+    return std::unique_ptr<InputWriter>(std::make_unique<Win32Writer>(std::move(record_->input_write)));
+  }
+
+  Status resize(ConsoleSize size) override {
+    std::lock_guard lock(record_->mutex);
+    if (const HRESULT result = pseudo_console_functions().resize(record_->console, coord_of(size));
+        FAILED(result))
+      return Err{"failed to resize console to " + std::to_string(size.cols) + "x" +
+                 std::to_string(size.rows) + ": HRESULT: " + hresult_text(result)};
+    record_->size = size;
+    return ok_status();
+  }
+
+  ConsoleSize size() const override {
+    std::lock_guard lock(record_->mutex);
+    return record_->size;
+  }
+
+ private:
+  std::shared_ptr<ConsoleRecord> record_;
+};
+
+class Win32ShellSide final : public ShellSide {
+ public:
+  explicit Win32ShellSide(std::shared_ptr<ConsoleRecord> record) : record_(std::move(record)) {}
+
+  Result<std::unique_ptr<ShellProcess>> spawn(const Command& command) override {
+    return spawn_in_console(record_->console, command);
+  }
+
+ private:
+  std::shared_ptr<ConsoleRecord> record_;
+};
+
+}  // namespace
+
+Result<ConsolePair> open_console(ConsoleSize size) {
+  const PseudoConsoleFunctions& functions = pseudo_console_functions();
+  if (!functions.complete()) return Err{"this system has no pseudo console"};
+  auto input = make_pipe();
+  if (!input) return Err{"failed to create a pipe"};
+  auto output = make_pipe();
+  if (!output) return Err{"failed to create a pipe"};
+  HPCON console = nullptr;
+  const HRESULT result =
+      functions.create(coord_of(size), input->read_end.get(), output->write_end.get(),
+                       PSEUDOCONSOLE_RESIZE_QUIRK | PSEUDOCONSOLE_WIN32_INPUT_MODE, &console);
+  if (FAILED(result)) return Err{"failed to create psuedo console: HRESULT " + hresult_text(result)};
+  // The console holds its own copies of these two ends; the host's would keep the pipes open.
+  input->read_end.reset();
+  output->write_end.reset();
+
+  auto record = std::make_shared<ConsoleRecord>(console, std::move(output->read_end),
+                                                std::move(input->write_end), size);
+  ConsolePair pair;
+  pair.console = std::make_unique<Win32Console>(record);
+  pair.shell_side = std::make_unique<Win32ShellSide>(std::move(record));
+  return pair;
+}
+
+}  // namespace paneloom::platform::pty

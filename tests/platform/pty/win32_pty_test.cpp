@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/os/os_error.h"
+#include "platform/pty/pseudo_terminal.h"
+#include "win32_test_support.h"
+
+namespace paneloom::platform::pty {
+namespace {
+
+using testing::console_child_path;
+
+struct Started {
+  std::unique_ptr<Console> console;
+  std::unique_ptr<OutputReader> reader;
+  std::unique_ptr<InputWriter> writer;
+  std::unique_ptr<ShellProcess> process;
+};
+
+Started start(Command command, ConsoleSize size = {}) {
+  Started started;
+  auto pair = open_console(size);
+  EXPECT_TRUE(pair.ok()) << pair.error();
+  if (!pair) return started;
+  auto reader = pair.value().console->clone_reader();
+  auto writer = pair.value().console->take_writer();
+  auto process = pair.value().shell_side->spawn(command);
+  EXPECT_TRUE(process.ok()) << process.error();
+  if (!reader || !writer || !process) return started;
+  started.console = std::move(pair.value().console);
+  started.reader = std::move(reader).value();
+  started.writer = std::move(writer).value();
+  started.process = std::move(process).value();
+  return started;
+}
+
+Command child(std::initializer_list<std::string> steps) {
+  Command command(console_child_path());
+  for (const auto& step : steps) command.arg(step);
+  return command;
+}
+
+struct Output {
+  std::string bytes;
+  std::vector<std::size_t> chunks;
+};
+
+/** Reads until `done` holds for what was read, or the output ends. */
+Output read_until(OutputReader& reader, const std::function<bool(const std::string&)>& done) {
+  Output output;
+  std::uint8_t buffer[8192];
+  while (!done(output.bytes)) {
+    auto n = reader.read(buffer);
+    if (!n || n.value() == 0) break;
+    output.chunks.push_back(n.value());
+    output.bytes.append(reinterpret_cast<const char*>(buffer), n.value());
+  }
+  return output;
+}
+
+std::function<bool(const std::string&)> holds(std::string part) {
+  return [part = std::move(part)](const std::string& out) { return out.find(part) != std::string::npos; };
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+/** The output without its escape sequences: what the console shows, as one text. */
+std::string visible(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') {
+      text += bytes[i];
+      continue;
+    }
+    if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      for (i += 2; i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e); ++i) {
+      }
+    } else if (i + 1 < bytes.size() && bytes[i + 1] == ']') {
+      for (i += 2; i < bytes.size() && bytes[i] != '\a'; ++i) {
+      }
+    } else {
+      ++i;
+    }
+  }
+  return text;
+}
+
+// Wide enough that no output line of these tests wraps.
+constexpr ConsoleSize kWide{24, 250};
+
+TEST(Win32Pty, output_reaches_the_reader_and_the_exit_code_the_wait) {
+  auto shell = start(child({"print", "hello from the console", "exit", "3"}));
+  ASSERT_TRUE(shell.process);
+  EXPECT_TRUE(contains(read_until(*shell.reader, holds("console")).bytes, "hello from the console"));
+  EXPECT_EQ(shell.process->wait().value(), 3u);
+}
+
+TEST(Win32Pty, exit_codes_arrive_as_all_32_bits) {
+  for (const std::uint32_t code : {0u, 1u, 0xC000013Au, 0xFFFFFFFFu}) {
+    auto shell = start(child({"exit", std::to_string(code)}));
+    ASSERT_TRUE(shell.process);
+    EXPECT_EQ(shell.process->wait().value(), code);
+  }
+}
+
+TEST(Win32Pty, typed_input_reaches_the_program) {
+  auto shell = start(child({"echo", "exit", "5"}));
+  ASSERT_TRUE(shell.process);
+  ASSERT_TRUE(shell.writer->write_all("first line\r").ok());
+  ASSERT_TRUE(shell.writer->write_all("second\r").ok());
+  const auto output = read_until(*shell.reader, holds("[got:second]"));
+  EXPECT_TRUE(contains(output.bytes, "[got:first line]")) << output.bytes;
+  EXPECT_TRUE(contains(output.bytes, "[got:second]")) << output.bytes;
+  ASSERT_TRUE(shell.writer->write_all("quit\r").ok());
+  EXPECT_EQ(shell.process->wait().value(), 5u);
+}
+
+TEST(Win32Pty, a_burst_arrives_whole_in_chunks_of_at_most_8192_bytes) {
+  auto shell = start(child({"burst", "20000", "wait"}));
+  ASSERT_TRUE(shell.process);
+  const auto output = read_until(*shell.reader, holds("#END"));
+  EXPECT_TRUE(contains(output.bytes, "00000000....")) << output.bytes.substr(0, 200);
+  EXPECT_TRUE(contains(output.bytes, "00000248....")) << output.bytes.substr(output.bytes.size() - 200);
+  EXPECT_TRUE(contains(output.bytes, "#END"));
+  EXPECT_GE(output.bytes.size(), 20000u);
+  for (const auto size : output.chunks) {
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, 8192u);
+  }
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+}
+
+TEST(Win32Pty, killing_ends_the_program_with_exit_code_1_while_it_is_waited_for) {
+  auto shell = start(child({"print", "ready", "wait"}));
+  ASSERT_TRUE(shell.process);
+  read_until(*shell.reader, holds("ready"));
+  auto killer = shell.process->clone_killer();
+  std::thread killing([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(killer->kill().ok());
+  });
+  EXPECT_EQ(shell.process->wait().value(), 1u);
+  killing.join();
+}
+
+TEST(Win32Pty, releasing_the_console_ends_the_output) {
+  auto shell = start(child({"print", "before", "wait"}));
+  ASSERT_TRUE(shell.process);
+  read_until(*shell.reader, holds("before"));
+  shell.console.reset();
+  read_until(*shell.reader, [](const std::string&) { return false; });
+  std::uint8_t buffer[16];
+  auto after = shell.reader->read(buffer);
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_EQ(after.value(), 0u);
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+}
+
+TEST(Win32Pty, the_writer_is_handed_out_once) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  auto first = pair.value().console->take_writer();
+  EXPECT_TRUE(first.ok());
+  auto second = pair.value().console->take_writer();
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error(), "writer already taken");
+}
+
+TEST(Win32Pty, a_cancelled_writer_refuses_to_write) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  auto writer = std::move(pair.value().console->take_writer()).value();
+  writer->cancel();
+  const auto written = writer->write_all("x");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), os::os_error_text(ERROR_OPERATION_ABORTED));
+}
+
+TEST(Win32Pty, a_refused_resize_names_the_size_and_the_hresult_and_keeps_the_size) {
+  auto pair = open_console({30, 100});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Console& console = *pair.value().console;
+  for (const ConsoleSize size : {ConsoleSize{40, 120}, ConsoleSize{0, 0}}) {
+    const auto resized = console.resize(size);
+    if (resized.ok()) {
+      // Systems that can resize take the new size.
+      EXPECT_EQ(console.size().cols, size.cols);
+      continue;
+    }
+    const std::string prefix = "failed to resize console to " + std::to_string(size.cols) + "x" +
+                               std::to_string(size.rows) + ": HRESULT: ";
+    ASSERT_EQ(resized.error().substr(0, prefix.size()), prefix) << resized.error();
+    EXPECT_LT(std::stol(resized.error().substr(prefix.size())), 0) << resized.error();
+    EXPECT_EQ(console.size().cols, 100);
+    EXPECT_EQ(console.size().rows, 30);
+  }
+}
+
+TEST(Win32Pty, a_missing_program_fails_with_the_command_line_the_folder_and_the_system_text) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  testing::ScratchFolder folder;
+  Command command(folder / "no such program.exe");
+  command.arg("a b");
+  command.arg("");
+  command.cwd(folder.path());
+  auto process = pair.value().shell_side->spawn(command);
+  ASSERT_FALSE(process.ok());
+  std::string escaped_folder;
+  for (char c : folder.path()) escaped_folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(process.error(), "CreateProcessW `\"" + (folder / "no such program.exe") +
+                                 "\" \"a b\" \"\"` in cwd `Some(\"" + escaped_folder +
+                                 "\")` failed: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Win32Pty, an_argument_holding_a_nul_is_refused_before_anything_starts) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Command command(console_child_path());
+  command.arg(std::string("a\0b\"", 4));
+  auto process = pair.value().shell_side->spawn(command);
+  ASSERT_FALSE(process.ok());
+  EXPECT_EQ(process.error(), R"(invalid encoding for command line argument "a\0b\"")");
+}
+
+TEST(Win32Pty, arguments_reach_the_program_as_given) {
+  const std::vector<std::string> args = {
+      "", "a b", "a\"b", "tail\\", "back\\\\\"slash", "\xC3\xA9t\xC3\xA9", "#done"};
+  Command command(console_child_path());
+  command.arg("args");
+  for (const auto& arg : args) command.arg(arg);
+  auto shell = start(std::move(command), kWide);
+  ASSERT_TRUE(shell.process);
+  const auto output = read_until(*shell.reader, holds("#done]"));
+  std::string expected;
+  for (const auto& arg : args) expected += "[" + arg + "]";
+  EXPECT_TRUE(contains(visible(output.bytes), expected)) << output.bytes;
+}
+
+TEST(Win32Pty, variables_reach_the_program_under_any_spelling) {
+  Command command = child({"env", "paneloom_mixed", "env", "PANELOOM_GONE", "print", "#done"});
+  command.set_env("Paneloom_Mixed", "one");
+  command.set_env("PANELOOM_MIXED", "two");
+  command.set_env("PANELOOM_GONE", "x");
+  command.unset_env("paneloom_gone");
+  auto shell = start(std::move(command), kWide);
+  ASSERT_TRUE(shell.process);
+  const auto output = read_until(*shell.reader, holds("#done"));
+  EXPECT_TRUE(contains(visible(output.bytes), "[paneloom_mixed=two][PANELOOM_GONE unset]")) << output.bytes;
+}
+
+TEST(Win32Pty, the_environment_block_is_in_lower_cased_name_order) {
+  Command command = child({"names", "paneloom_", "print", "#done"});
+  command.set_env("PANELOOM_B", "1");
+  command.set_env("paneloom_a", "1");
+  command.set_env("PANELOOM_C", "1");
+  command.set_env("PANELOOM__", "1");
+  auto shell = start(std::move(command), kWide);
+  ASSERT_TRUE(shell.process);
+  const auto output = read_until(*shell.reader, holds("#done"));
+  // Lower-cased, "_" (0x5F) comes before the letters (0x61 on).
+  EXPECT_TRUE(contains(visible(output.bytes), "PANELOOM__|paneloom_a|PANELOOM_B|PANELOOM_C|#done"))
+      << output.bytes;
+}
+
+TEST(Win32Pty, the_program_starts_in_the_given_folder_else_in_the_user_profile) {
+  testing::ScratchFolder folder;
+  const std::string given = folder / "given";
+  const std::string profile = folder / "profile";
+  std::filesystem::create_directories(given);
+  std::filesystem::create_directories(profile);
+  const struct {
+    std::optional<std::string> cwd;
+    std::string expected;
+  } cases[] = {{given, given}, {folder / "missing", profile}, {std::nullopt, profile}};
+  for (const auto& [cwd, expected] : cases) {
+    Command command = child({"cwd", "print", "#done"});
+    if (cwd) command.cwd(*cwd);
+    command.set_env("USERPROFILE", profile);
+    auto shell = start(std::move(command), kWide);
+    ASSERT_TRUE(shell.process);
+    const auto output = read_until(*shell.reader, holds("#done"));
+    EXPECT_TRUE(contains(visible(output.bytes), "[" + expected + "]")) << output.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace paneloom::platform::pty
