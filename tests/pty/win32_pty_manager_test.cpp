@@ -96,6 +96,19 @@ TEST_F(Win32PtyManagerTest, a_burst_arrives_in_chunks_of_at_most_8192_bytes) {
   }
 }
 
+TEST_F(Win32PtyManagerTest, kill_returns_while_the_page_holds_the_output_back) {
+  auto channel = std::make_shared<testing::GatedChannel>(1);
+  ASSERT_TRUE(manager_.spawn("p", child({"burst", "3000000", "wait"}), channel).ok());
+  // The pump waits in its second send, so the console's output backs up behind it.
+  ASSERT_TRUE(testing::eventually([&] { return channel->started() >= 2; }, std::chrono::seconds(30)));
+  auto killed = std::async(std::launch::async, [&] { manager_.kill("p"); });
+  EXPECT_EQ(killed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  channel->open();
+  killed.wait();
+  EXPECT_TRUE(channel->wait_until(has_exited(), std::chrono::seconds(60)));
+  EXPECT_TRUE(testing::eventually([&] { return channel.use_count() == 1; }, std::chrono::seconds(60)));
+}
+
 TEST_F(Win32PtyManagerTest, the_terminal_variables_and_the_panes_changes_reach_the_shell) {
   auto opts = child({"env", "TERM", "env", "COLORTERM", "env", "TERM_PROGRAM", "env", "PANELOOM_X", "names",
                      "term", "print", "#done"});

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/os/os_error.h"
 #include "platform/pty/pseudo_terminal.h"
@@ -33,6 +35,16 @@ std::optional<Pipe> make_pipe() {
   return Pipe{UniqueHandle(read_end), UniqueHandle(write_end)};
 }
 
+// Closing waits until the console has written all its output, which waits for the output pump,
+// which may wait for the page: so the closing thread (the main one, often) hands the wait on.
+void close_in_background(HPCON console) {
+  try {
+    std::thread(pseudo_console_functions().close, console).detach();
+  } catch (const std::system_error&) {
+    pseudo_console_functions().close(console);
+  }
+}
+
 // Both sides of one console hold this; the last to let go closes the console and its pipe ends.
 struct ConsoleRecord {
   ConsoleRecord(HPCON pseudo_console, UniqueHandle output, UniqueHandle input, ConsoleSize console_size)
@@ -42,7 +54,7 @@ struct ConsoleRecord {
         size(console_size) {}
   ConsoleRecord(const ConsoleRecord&) = delete;
   ConsoleRecord& operator=(const ConsoleRecord&) = delete;
-  ~ConsoleRecord() { pseudo_console_functions().close(console); }
+  ~ConsoleRecord() { close_in_background(console); }
 
   const HPCON console;
   const UniqueHandle output_read;
