@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/os/os_error.h"
-#include "platform/os/win32_utf16.h"
+#include "platform/os/win32_text.h"
 #include "platform/pty/command_text.h"
 #include "platform/pty/win32_handle.h"
 #include "platform/pty/win32_program_lookup.h"
@@ -12,14 +12,16 @@ namespace paneloom::platform::pty {
 namespace {
 
 using os::os_error_text;
+using os::UniqueHandle;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 bool is_folder(const std::string& path) {
-  if (path.empty() || holds_nul(path)) return false;
-  const DWORD attributes = ::GetFileAttributesW(os::to_utf16(path).c_str());
+  const auto wide = os::to_utf16(path);
+  if (path.empty() || holds_nul(path) || !wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -107,12 +109,15 @@ Err refused_argument(std::string_view text) {
   return Err{"invalid encoding for command line argument " + escaped_text(text)};
 }
 
+// A NUL would end the text early; bytes that are not UTF-8 have no UTF-16 form.
+bool holds_text(std::string_view text) { return !holds_nul(text) && os::to_utf16(text); }
+
 }  // namespace
 
 Result<std::string> build_command_line(const std::string& program, const std::vector<std::string>& args) {
-  if (holds_nul(program)) return refused_argument(program);
+  if (!holds_text(program)) return refused_argument(program);
   for (const auto& arg : args)
-    if (holds_nul(arg)) return refused_argument(arg);
+    if (!holds_text(arg)) return refused_argument(arg);
   return command_line_text(program, args);
 }
 
@@ -120,11 +125,13 @@ Result<std::wstring> build_environment_block(const CommandEnvironment& env) {
   std::wstring block;
   for (const auto& [name, value] : env) {
     // A NUL would end the entry early and let the rest read as another variable.
-    if (holds_nul(name) || holds_nul(value))
+    const auto wide_name = os::to_utf16(name);
+    const auto wide_value = os::to_utf16(value);
+    if (holds_nul(name) || holds_nul(value) || !wide_name || !wide_value)
       return Err{"invalid encoding for environment variable " + escaped_text(name)};
-    block += os::to_utf16(name);
+    block += *wide_name;
     block += L'=';
-    block += os::to_utf16(value);
+    block += *wide_value;
     block += L'\0';
   }
   // An empty block still needs its two terminating NULs.
@@ -159,9 +166,10 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Comm
   startup.StartupInfo.hStdError = INVALID_HANDLE_VALUE;
   startup.lpAttributeList = attributes.get();
 
-  const std::wstring application = os::to_utf16(program);
-  std::wstring command_line = os::to_utf16(line.value());
-  const std::wstring directory = cwd ? os::to_utf16(*cwd) : std::wstring();
+  // Each was found to be text above: the arguments and the folder with the line, the program too.
+  const std::wstring application = *os::to_utf16(program);
+  std::wstring command_line = *os::to_utf16(line.value());
+  const std::wstring directory = cwd ? *os::to_utf16(*cwd) : std::wstring();
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, block.value().data(),

@@ -15,6 +15,7 @@ namespace paneloom::platform::pty {
 namespace {
 
 using os::os_error_text;
+using os::UniqueHandle;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
 
@@ -86,7 +87,7 @@ class Win32Writer final : public InputWriter {
 
   Status write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
-      if (!enter_write()) return Err{os_error_text(ERROR_OPERATION_ABORTED)};
+      if (!enter_write()) return Err{os::cancelled_error_text()};
       DWORD written = 0;
       const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
       const bool wrote = ::WriteFile(input_.get(), bytes.data(), wanted, &written, nullptr);
@@ -117,7 +118,7 @@ class Win32Writer final : public InputWriter {
 
   void leave_write() {
     std::lock_guard lock(mutex_);
-    writing_thread_.reset();
+    writing_thread_ = UniqueHandle();
   }
 
   UniqueHandle input_;
@@ -188,8 +189,8 @@ Result<ConsolePair> open_console(ConsoleSize size) {
                        PSEUDOCONSOLE_RESIZE_QUIRK | PSEUDOCONSOLE_WIN32_INPUT_MODE, &console);
   if (FAILED(result)) return Err{"failed to create psuedo console: HRESULT " + hresult_text(result)};
   // The console holds its own copies of these two ends; the host's would keep the pipes open.
-  input->read_end.reset();
-  output->write_end.reset();
+  input->read_end.close();
+  output->write_end.close();
 
   auto record = std::make_shared<ConsoleRecord>(console, std::move(output->read_end),
                                                 std::move(input->write_end), size);

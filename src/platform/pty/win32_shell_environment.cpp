@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/os/win32_utf16.h"
+#include "platform/os/win32_text.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -18,7 +18,8 @@ bool is_ascii(std::string_view text) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::wstring lower_case(std::string_view text) {
-  std::wstring wide = os::to_utf16(text);
+  // Bytes that are not UTF-8 compare by their values, each as one character.
+  std::wstring wide = os::to_utf16(text).value_or(std::wstring(text.begin(), text.end()));
   if (wide.empty()) return wide;
   std::wstring lower(wide.size(), L'\0');
   const int written =
@@ -73,7 +74,10 @@ Environment host_environment() {
     // Names may begin with "=" (the drives' current folders), so the separator is looked for after it.
     const auto equals = text.find(L'=', 1);
     if (equals == std::wstring_view::npos) continue;
-    env.insert_or_assign(os::to_utf8(text.substr(0, equals)), os::to_utf8(text.substr(equals + 1)));
+    // A variable with no UTF-8 form is left out, as the host's own lookups leave it out.
+    auto name = os::to_utf8(text.substr(0, equals));
+    auto value = os::to_utf8(text.substr(equals + 1));
+    if (name && value) env.insert_or_assign(std::move(*name), std::move(*value));
   }
   ::FreeEnvironmentStringsW(block);
   return env;
@@ -109,7 +113,9 @@ std::vector<RegisteredVariable> read_registered_variables(HKEY root, const wchar
     // Stored texts normally end in a NUL, but nothing makes them.
     value.resize(std::min(value.size(), value.find(L'\0')));
     if (type == REG_EXPAND_SZ) value = expanded(value);
-    variables.push_back({os::to_utf8(std::wstring_view(name.data(), name_size)), os::to_utf8(value)});
+    auto name_text = os::to_utf8(std::wstring_view(name.data(), name_size));
+    auto value_text = os::to_utf8(value);
+    if (name_text && value_text) variables.push_back({std::move(*name_text), std::move(*value_text)});
   }
   return variables;
 }

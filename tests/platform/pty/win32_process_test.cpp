@@ -14,7 +14,7 @@ TEST(Win32Process, the_command_line_quotes_what_needs_it) {
   EXPECT_EQ(line.value(), R"("C:\Program Files\pwsh.exe" -NoLogo "" "a b" "say \"hi\"" tail\)");
 }
 
-TEST(Win32Process, a_nul_in_the_command_line_is_refused) {
+TEST(Win32Process, a_nul_or_bytes_that_are_not_utf8_in_the_command_line_are_refused) {
   const struct {
     std::string program;
     std::vector<std::string> args;
@@ -22,6 +22,8 @@ TEST(Win32Process, a_nul_in_the_command_line_is_refused) {
   } cases[] = {
       {"cmd.exe", {"ok", std::string("a\0b", 3)}, R"(invalid encoding for command line argument "a\0b")"},
       {"cmd.exe", {std::string("\\\"\0\n", 4)}, R"(invalid encoding for command line argument "\\\"\0\n")"},
+      // Bytes that are not UTF-8 have no form on the command line.
+      {"cmd.exe", {"\xFF"}, "invalid encoding for command line argument \"\xEF\xBF\xBD\""},
       // The program too: the system would start whatever its text names before the NUL.
       {std::string("cmd.exe\0x", 9), {}, R"(invalid encoding for command line argument "cmd.exe\0x")"},
   };

@@ -176,7 +176,7 @@ TEST(Win32Pty, a_cancelled_writer_refuses_to_write) {
   writer->cancel();
   const auto written = writer->write_all("x");
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), os::os_error_text(ERROR_OPERATION_ABORTED));
+  EXPECT_EQ(written.error(), os::cancelled_error_text());
 }
 
 TEST(Win32Pty, a_refused_resize_names_the_size_and_the_hresult_and_keeps_the_size) {
