@@ -135,6 +135,23 @@ TEST_F(Win32PtyManagerTest, resize_answers_with_the_consoles_text_and_unknown_pa
   manager_.kill("unknown");
 }
 
+TEST_F(Win32PtyManagerTest, a_shell_named_without_folder_or_extension_is_found_along_the_panes_path) {
+  const std::string folder = std::filesystem::path(console_child_path()).parent_path().string();
+  auto opts = child({"print", "found", "exit", "0"});
+  opts.shell = "paneloom_console_child";
+  opts.env = {EnvSet{"PATH", "C:\\nowhere;" + folder}, EnvSet{"PATHEXT", ".COM;.EXE"}};
+  auto channel = spawn("p", opts);
+  EXPECT_TRUE(channel->wait_until(output_contains("found"), std::chrono::seconds(30)));
+
+  // Without PATH the name is used as it is, and names no file.
+  opts.env = {EnvUnset{"path"}};
+  const Status unsearched = manager_.spawn("q", std::move(opts), std::make_shared<RecordingChannel>(98));
+  ASSERT_FALSE(unsearched.ok());
+  EXPECT_EQ(
+      unsearched.error().rfind("CreateProcessW `paneloom_console_child print found exit 0` in cwd `", 0), 0u)
+      << unsearched.error();
+}
+
 TEST_F(Win32PtyManagerTest, a_failed_spawn_keeps_the_stored_session) {
   auto channel = spawn("p", child({"echo", "wait"}));
   SpawnOpts missing;
