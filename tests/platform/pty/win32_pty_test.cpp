@@ -159,6 +159,14 @@ TEST(Win32Pty, releasing_the_console_ends_the_output) {
   ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
 }
 
+TEST(Win32Pty, a_console_the_system_refuses_fails_with_its_hresult) {
+  for (const ConsoleSize size : {ConsoleSize{0, 0}, ConsoleSize{24, 0}}) {
+    const auto pair = open_console(size);
+    ASSERT_FALSE(pair.ok());
+    EXPECT_EQ(pair.error(), "failed to create psuedo console: HRESULT " + std::to_string(E_INVALIDARG));
+  }
+}
+
 TEST(Win32Pty, the_writer_is_handed_out_once) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
