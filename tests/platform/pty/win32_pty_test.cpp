@@ -224,6 +224,19 @@ TEST(Win32Pty, a_missing_program_fails_with_the_command_line_the_folder_and_the_
                                  "\")` failed: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(Win32Pty, an_empty_program_or_a_folder_fails_with_the_systems_text) {
+  for (const std::string& program : {std::string(), std::string("C:\\windows")}) {
+    auto pair = open_console({});
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    auto process = pair.value().shell_side->spawn(Command(program));
+    ASSERT_FALSE(process.ok()) << program;
+    const std::string prefix =
+        "CreateProcessW `" + (program.empty() ? std::string("\"\"") : program) + "` in cwd `";
+    EXPECT_EQ(process.error().rfind(prefix, 0), 0u) << process.error();
+    EXPECT_NE(process.error().find("` failed: "), std::string::npos) << process.error();
+  }
+}
+
 TEST(Win32Pty, an_argument_holding_a_nul_is_refused_before_anything_starts) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
