@@ -3,10 +3,11 @@
 
 #include <future>
 
+#include "console_child.h"
+#include "environment_guard.h"
 #include "pty/pty_manager.h"
 #include "pty_test_support.h"
 #include "support/recording_channel.h"
-#include "win32_test_support.h"
 
 namespace paneloom::pty {
 namespace {
@@ -114,7 +115,8 @@ TEST_F(Win32PtyManagerTest, the_terminal_variables_and_the_panes_changes_reach_t
                      "term", "print", "#done"});
   // Names match without regard to case: "term" takes TERM's place and its spelling.
   opts.env = {EnvSet{"term", "dumb"}, EnvSet{"PANELOOM_X", "${PANELOOM_HOST}/x"}};
-  testing::ScopedVariable host(L"PANELOOM_HOST", L"h");
+  testing::EnvironmentGuard guard;
+  guard.set("PANELOOM_HOST", "h");
   auto channel = spawn("p", std::move(opts));
   ASSERT_TRUE(channel->wait_until(output_contains("#done"), std::chrono::seconds(30)));
   const std::string output = read_transcript(channel->messages()).output;

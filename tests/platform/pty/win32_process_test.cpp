@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win32_test_support.h"
+#include "temp_dir.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -60,12 +60,13 @@ TEST(Win32Process, a_nul_in_a_variable_is_refused) {
 }
 
 TEST(Win32Process, the_working_directory_falls_back_to_the_user_profile) {
-  testing::ScratchFolder dir;
+  testing::TempDir dir;
   const std::string given = dir / "given";
   const std::string profile = dir / "profile";
-  std::filesystem::create_directories(given);
-  std::filesystem::create_directories(profile);
-  const std::string file = dir.touch("file");
+  std::filesystem::create_directories(testing::fs_path(given));
+  std::filesystem::create_directories(testing::fs_path(profile));
+  const std::string file = dir / "file";
+  testing::write_bytes(file, "");
   const struct {
     const char* row;
     std::optional<std::string> cwd;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win32_test_support.h"
+#include "temp_dir.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -41,14 +41,16 @@ CommandEnvironment env_of(std::initializer_list<std::pair<const std::string, std
 }
 
 TEST(Win32ProgramLookup, programs_are_found_along_path_through_pathext) {
-  testing::ScratchFolder dir;
-  std::filesystem::create_directories(dir / "empty");
-  std::filesystem::create_directories(dir / "folder\\tool");  // a folder named like the program
-  const std::string tool_cmd = dir.touch("first\\tool.cmd");
-  const std::string tool_exe = dir.touch("second\\TOOL.exe");
-  const std::string plain = dir.touch("second\\plain");
-  const std::string both_cmd = dir.touch("third\\both.cmd");
-  const std::string both_exe = dir.touch("third\\both.exe");
+  testing::TempDir dir;
+  std::filesystem::create_directories(testing::fs_path(dir / "empty"));
+  std::filesystem::create_directories(
+      testing::fs_path(dir / "folder\\tool"));  // a folder named like the program
+  const std::string tool_cmd = dir / "first\\tool.cmd";
+  const std::string tool_exe = dir / "second\\TOOL.exe";
+  const std::string plain = dir / "second\\plain";
+  const std::string both_cmd = dir / "third\\both.cmd";
+  const std::string both_exe = dir / "third\\both.exe";
+  for (const auto& file : {tool_cmd, tool_exe, plain, both_cmd, both_exe}) testing::write_bytes(file, "");
   const std::string path = (dir / "empty") + ";" + (dir / "folder") + ";\"" + (dir / "first") + "\";" +
                            (dir / "second") + ";" + (dir / "third");
   const struct {

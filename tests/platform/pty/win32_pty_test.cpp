@@ -2,9 +2,10 @@
 
 #include <functional>
 
+#include "console_child.h"
 #include "platform/os/os_error.h"
 #include "platform/pty/pseudo_terminal.h"
-#include "win32_test_support.h"
+#include "temp_dir.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -210,7 +211,7 @@ TEST(Win32Pty, a_refused_resize_names_the_size_and_the_hresult_and_keeps_the_siz
 TEST(Win32Pty, a_missing_program_fails_with_the_command_line_the_folder_and_the_system_text) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
-  testing::ScratchFolder folder;
+  testing::TempDir folder;
   Command command(folder / "no such program.exe");
   command.arg("a b");
   command.arg("");
@@ -288,11 +289,11 @@ TEST(Win32Pty, the_environment_block_is_in_lower_cased_name_order) {
 }
 
 TEST(Win32Pty, the_program_starts_in_the_given_folder_else_in_the_user_profile) {
-  testing::ScratchFolder folder;
+  testing::TempDir folder;
   const std::string given = folder / "given";
   const std::string profile = folder / "profile";
-  std::filesystem::create_directories(given);
-  std::filesystem::create_directories(profile);
+  std::filesystem::create_directories(testing::fs_path(given));
+  std::filesystem::create_directories(testing::fs_path(profile));
   const struct {
     std::optional<std::string> cwd;
     std::string expected;

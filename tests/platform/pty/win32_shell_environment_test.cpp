@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win32_test_support.h"
+#include "environment_guard.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -66,7 +66,8 @@ TEST(Win32ShellEnvironment, names_match_without_regard_to_case_beyond_ascii) {
 
 TEST(Win32ShellEnvironment, the_host_environment_is_read_at_each_call) {
   {
-    testing::ScopedVariable variable(L"Paneloom_Read", L"\u00e9t\u00e9");
+    testing::EnvironmentGuard guard;
+    guard.set("Paneloom_Read", "\xC3\xA9t\xC3\xA9");
     const Environment env = host_environment();
     ASSERT_EQ(env.count("Paneloom_Read"), 1u);
     EXPECT_EQ(env.at("Paneloom_Read"), "\xC3\xA9t\xC3\xA9");
@@ -103,7 +104,8 @@ class ScratchKey {
 };
 
 TEST(Win32ShellEnvironment, registered_texts_are_read_and_expandable_ones_expanded) {
-  testing::ScopedVariable home(L"PANELOOM_HOME", L"C:\\home");
+  testing::EnvironmentGuard guard;
+  guard.set("PANELOOM_HOME", "C:\\home");
   ScratchKey key;
   key.text(L"Plain", REG_SZ, L"%PANELOOM_HOME%\\plain");
   key.text(L"Expanded", REG_EXPAND_SZ, L"%PANELOOM_HOME%\\bin;%PANELOOM_NOWHERE%");
@@ -126,7 +128,8 @@ TEST(Win32ShellEnvironment, a_missing_key_has_no_variables) {
 }
 
 TEST(Win32ShellEnvironment, the_base_environment_holds_the_host_and_the_registered_variables) {
-  testing::ScopedVariable own(L"PANELOOM_BASE", L"here");
+  testing::EnvironmentGuard guard;
+  guard.set("PANELOOM_BASE", "here");
   const CommandEnvironment env = base_environment();
   ASSERT_EQ(env.count("panelooM_base"), 1u);
   EXPECT_EQ(env.find("PANELOOM_BASE")->first, "PANELOOM_BASE");
