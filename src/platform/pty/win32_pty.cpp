@@ -1,6 +1,7 @@
 // Consoles on the Windows pseudo-console.
 #include <windows.h>
 
+#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -75,6 +76,22 @@ class Win32Reader final : public OutputReader {
     // The console closed its end: what it wrote has all been read.
     if (::GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
     return Err{last_error_text()};
+  }
+
+  Result<std::size_t> read_within(std::span<std::uint8_t> buffer, std::chrono::microseconds wait) override {
+    // An anonymous pipe cannot be read with a time-out; it is watched until output is there, which
+    // for the short waits of gathering output costs less than a timer would.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      DWORD available = 0;
+      if (!::PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr)) {
+        // The end, or the failure, is for the next plain read to report.
+        return std::size_t{0};
+      }
+      if (available > 0) return read(buffer.first(std::min<std::size_t>(buffer.size(), available)));
+      if (std::chrono::steady_clock::now() >= deadline) return std::size_t{0};
+      ::SwitchToThread();
+    }
   }
 
  private:

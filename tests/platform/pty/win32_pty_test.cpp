@@ -168,6 +168,24 @@ TEST(Win32Pty, a_console_the_system_refuses_fails_with_its_hresult) {
   }
 }
 
+TEST(Win32Pty, a_bounded_read_returns_what_comes_in_time_and_nothing_after_it) {
+  auto shell = start(child({"print", "ready", "wait"}));
+  ASSERT_TRUE(shell.process);
+  std::string output;
+  std::uint8_t buffer[8192];
+  while (!contains(output, "ready")) {
+    auto n = shell.reader->read_within(buffer, std::chrono::seconds(30));
+    ASSERT_TRUE(n.ok()) << n.error();
+    ASSERT_GT(n.value(), 0u) << "nothing within 30 s after " << output;
+    output.append(reinterpret_cast<const char*>(buffer), n.value());
+  }
+  // The console may still paint a little; once it is quiet, a short wait reads nothing.
+  while (shell.reader->read_within(buffer, std::chrono::milliseconds(200)).value() > 0) {
+  }
+  EXPECT_EQ(shell.reader->read_within(buffer, std::chrono::milliseconds(1)).value(), 0u);
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+}
+
 TEST(Win32Pty, the_writer_is_handed_out_once) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
