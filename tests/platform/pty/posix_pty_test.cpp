@@ -223,8 +223,9 @@ TEST(PosixPty, killer_ends_the_shell_with_code_1_and_only_while_it_is_not_reaped
 }
 
 TEST(PosixPty, killer_hangs_up_the_shell_which_may_answer_and_still_reports_1) {
-  auto shell =
-      start({"/bin/sh", "-c", "trap 'echo hung up; exit 0' HUP; echo ready; while :; do sleep 1; done"});
+  // The shell waits in its own `wait`, which a trapped signal interrupts at once; a foreground child
+  // caught between fork and exec would lose the hang-up and hold the trap back past the grace.
+  auto shell = start({"/bin/sh", "-c", "trap 'echo hung up; exit 0' HUP; sleep 600 & echo ready; wait"});
   ASSERT_TRUE(shell.process);
   read_until(*shell.reader, [](const std::string& out) { return contains(out, "ready\r\n"); });
   ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
