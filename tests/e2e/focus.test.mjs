@@ -133,6 +133,8 @@ describe("the ring and the keys", () => {
   it("a press on the active pane's header leaves the keys in its terminal", async () => {
     await clickAt(app, at((await paneView(app, "alpha")).header, 0.45, 0.5));
     await keysGoTo(app, "alpha", "after a press on its header");
+    // Two presses close together are a double click, which starts renaming the pane instead.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
     await clickAt(app, at((await paneView(app, "alpha")).header, 0.45, 0.5));
     await keysGoTo(app, "alpha", "after a second press on its header");
   });
