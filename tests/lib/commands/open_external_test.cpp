@@ -32,8 +32,13 @@ std::vector<pid_t> own_children() {
   while (const dirent* entry = ::readdir(proc.get())) {
     const std::string name = entry->d_name;
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat_file("/proc/" + name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    std::string stat;
+    try {
+      std::ifstream stat_file("/proc/" + name + "/stat");
+      stat.assign(std::istreambuf_iterator<char>(stat_file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;  // the process ended while its entry was read: it is no child of ours any more
+    }
     const auto after_name = stat.rfind(')');
     if (after_name == std::string::npos) continue;
     char state = 0;
