@@ -2,10 +2,8 @@
 
 #include <array>
 #include <chrono>
-#include <system_error>
-#include <thread>
 
-#include "platform/os/os_error.h"
+#include "platform/os/thread.h"
 #include "pty/pty_event.h"
 
 namespace paneloom::pty {
@@ -70,14 +68,17 @@ Status start_session_threads(std::unique_ptr<platform::pty::OutputReader> reader
                              std::unique_ptr<platform::pty::ShellProcess> process,
                              window::OutputChannelPtr channel) {
   auto output_finished = std::make_shared<OutputFinished>();
-  try {
-    // Detached: each thread owns its half of the session and ends on its own.
-    std::thread(pump_output, std::move(reader), channel, output_finished).detach();
-    std::thread(watch_exit, std::move(process), std::move(channel), std::move(output_finished)).detach();
-  } catch (const std::system_error& error) {
-    return Err{os::error_text(error.code())};
-  }
-  return ok_status();
+  // Detached: each thread owns its half of the session and ends on its own.
+  auto pump = [reader = std::move(reader), channel, output_finished]() mutable {
+    pump_output(std::move(reader), std::move(channel), std::move(output_finished));
+  };
+  if (auto started = os::start_detached_thread(kSessionThreadStackBytes, std::move(pump)); !started)
+    return started;
+  auto watcher = [process = std::move(process), channel = std::move(channel),
+                  output_finished = std::move(output_finished)]() mutable {
+    watch_exit(std::move(process), std::move(channel), std::move(output_finished));
+  };
+  return os::start_detached_thread(kSessionThreadStackBytes, std::move(watcher));
 }
 
 }  // namespace paneloom::pty

@@ -1,5 +1,7 @@
 #pragma once
 // The two threads of every session: the output pump and the exit watcher.
+#include <chrono>
+#include <cstddef>
 #include <memory>
 
 #include "lib/result.h"
@@ -8,6 +10,9 @@
 #include "pty/output_finished.h"
 
 namespace paneloom::pty {
+
+/** The stack of every thread a session starts: the pump, the watcher and the input writer. */
+inline constexpr std::size_t kSessionThreadStackBytes = std::size_t{2} << 20;
 
 /** The largest chunk one read takes, and so one data message carries. */
 inline constexpr std::size_t kOutputChunkSize = 8192;

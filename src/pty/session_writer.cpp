@@ -3,10 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "platform/os/os_error.h"
+#include "platform/os/thread.h"
+#include "pty/session_threads.h"
 
 namespace paneloom::pty {
 
@@ -57,11 +57,9 @@ void run_writer(std::shared_ptr<SessionWriter::Shared> shared) {
 
 Result<SessionWriter> SessionWriter::start(std::unique_ptr<platform::pty::InputWriter> writer) {
   auto shared = std::make_shared<Shared>(std::move(writer));
-  try {
-    std::thread(run_writer, shared).detach();
-  } catch (const std::system_error& error) {
-    return Err{os::error_text(error.code())};
-  }
+  if (auto started = os::start_detached_thread(kSessionThreadStackBytes, [shared] { run_writer(shared); });
+      !started)
+    return std::move(started).take_error();
   return SessionWriter(std::move(shared));
 }
 

@@ -13,6 +13,7 @@
 #include "pty/pty_event.h"
 #include "pty_test_support.h"
 #include "support/recording_channel.h"
+#include "thread_stack.h"
 
 namespace paneloom::pty {
 namespace {
@@ -276,6 +277,51 @@ TEST(SessionThreads, output_that_never_ends_does_not_hold_the_exit_back) {
   never->open();
   ASSERT_TRUE(channel->wait_until([](const auto& messages) { return messages.size() == 2; }));
   EXPECT_EQ(read_transcript(channel->messages()).output, "late");
+  EXPECT_TRUE(testing::eventually([&] { return channel.use_count() == 1; }));
+}
+
+// Each thread notes the stack it runs on the first time it is called.
+class StackNotingReader : public platform::pty::OutputReader {
+ public:
+  explicit StackNotingReader(std::shared_ptr<std::atomic<std::size_t>> stack) : stack_(std::move(stack)) {}
+  Result<std::size_t> read(std::span<std::uint8_t>) override {
+    *stack_ = testing::current_thread_stack_bytes();
+    return std::size_t{0};
+  }
+  Result<std::size_t> read_within(std::span<std::uint8_t>, std::chrono::microseconds) override {
+    return std::size_t{0};
+  }
+
+ private:
+  std::shared_ptr<std::atomic<std::size_t>> stack_;
+};
+
+class StackNotingProcess : public FixedProcess {
+ public:
+  explicit StackNotingProcess(std::shared_ptr<std::atomic<std::size_t>> stack)
+      : FixedProcess(0u), stack_(std::move(stack)) {}
+  Result<std::uint32_t> wait() override {
+    *stack_ = testing::current_thread_stack_bytes();
+    return FixedProcess::wait();
+  }
+
+ private:
+  std::shared_ptr<std::atomic<std::size_t>> stack_;
+};
+
+TEST(SessionThreads, pump_and_watcher_run_on_stacks_of_two_mib) {
+  auto pump_stack = std::make_shared<std::atomic<std::size_t>>(0);
+  auto watcher_stack = std::make_shared<std::atomic<std::size_t>>(0);
+  auto channel = std::make_shared<RecordingChannel>();
+  ASSERT_TRUE(start_session_threads(std::make_unique<StackNotingReader>(pump_stack),
+                                    std::make_unique<StackNotingProcess>(watcher_stack), channel)
+                  .ok());
+  ASSERT_TRUE(channel->wait_until(testing::has_exited()));
+  // Neither system's default: 1 MiB on Windows, 8 MiB on Linux.
+  for (const std::size_t stack : {pump_stack->load(), watcher_stack->load()}) {
+    EXPECT_GE(stack, kSessionThreadStackBytes);
+    EXPECT_LT(stack, 2 * kSessionThreadStackBytes);
+  }
   EXPECT_TRUE(testing::eventually([&] { return channel.use_count() == 1; }));
 }
 

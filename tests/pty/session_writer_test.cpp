@@ -6,7 +6,9 @@
 #include <mutex>
 
 #include "platform/os/os_error.h"
+#include "pty/session_threads.h"
 #include "pty_test_support.h"
+#include "thread_stack.h"
 
 namespace paneloom::pty {
 namespace {
@@ -20,13 +22,15 @@ class FakeInput : public platform::pty::InputWriter {
     std::string accepted;
     bool blocked = false;
     bool cancelled = false;
-    bool reading = false;  // lets a blocked write through
+    bool reading = false;         // lets a blocked write through
+    std::size_t stack_bytes = 0;  // of the thread that wrote
   };
 
   explicit FakeInput(std::shared_ptr<Record> record) : record_(std::move(record)) {}
 
   Status write_all(std::string_view bytes) override {
     std::unique_lock lock(record_->mutex);
+    record_->stack_bytes = testing::current_thread_stack_bytes();
     if (bytes.find("block") != std::string_view::npos) {
       record_->blocked = true;
       record_->changed.notify_all();
@@ -84,6 +88,19 @@ TEST(SessionWriter, writes_in_call_order_and_answers_each_once) {
   std::lock_guard answers_lock(answers.mutex);
   ASSERT_EQ(answers.list.size(), 51u);
   for (int i = 0; i <= 50; ++i) EXPECT_EQ(answers.list[i], (std::pair<int, std::string>{i, ""}));
+}
+
+TEST(SessionWriter, writes_on_a_stack_of_two_mib) {
+  auto record = std::make_shared<FakeInput::Record>();
+  Answers answers;
+  auto writer = SessionWriter::start(std::make_unique<FakeInput>(record));
+  ASSERT_TRUE(writer.ok()) << writer.error();
+  writer.value().write("x", answers.for_write(1));
+  ASSERT_TRUE(answers.wait_for(1));
+  std::lock_guard lock(record->mutex);
+  // Neither system's default: 1 MiB on Windows, 8 MiB on Linux.
+  EXPECT_GE(record->stack_bytes, kSessionThreadStackBytes);
+  EXPECT_LT(record->stack_bytes, 2 * kSessionThreadStackBytes);
 }
 
 TEST(SessionWriter, freeing_cancels_a_blocked_write_and_answers_the_queued_ones) {

@@ -20,6 +20,12 @@ void* thread_main(void* data) {
   return nullptr;
 }
 
+void* detached_main(void* data) {
+  const std::unique_ptr<ThreadBody> body(static_cast<ThreadBody*>(data));
+  body->run();
+  return nullptr;
+}
+
 }  // namespace
 
 Status run_on_thread(const std::string& name, std::size_t stack_bytes, const std::function<void()>& body) {
@@ -33,6 +39,20 @@ Status run_on_thread(const std::string& name, std::size_t stack_bytes, const std
   if (error != 0) return os_error(error);
   // The thread only reads `start` and `body`, both alive until it has been joined here.
   pthread_join(thread, nullptr);
+  return ok_status();
+}
+
+Status start_detached_thread(std::size_t stack_bytes, std::unique_ptr<ThreadBody> body) {
+  pthread_attr_t attributes;
+  if (const int error = pthread_attr_init(&attributes); error != 0) return os_error(error);
+  int error = pthread_attr_setstacksize(&attributes, stack_bytes);
+  if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread{};
+  // The thread owns the body once it has started; until then the caller does.
+  if (error == 0) error = pthread_create(&thread, &attributes, &detached_main, body.get());
+  pthread_attr_destroy(&attributes);
+  if (error != 0) return os_error(error);
+  body.release();
   return ok_status();
 }
 

@@ -24,6 +24,12 @@ DWORD WINAPI thread_main(void* data) {
   return 0;
 }
 
+DWORD WINAPI detached_main(void* data) {
+  const std::unique_ptr<ThreadBody> body(static_cast<ThreadBody*>(data));
+  body->run();
+  return 0;
+}
+
 }  // namespace
 
 Status run_on_thread(const std::string& name, std::size_t stack_bytes, const std::function<void()>& body) {
@@ -34,6 +40,15 @@ Status run_on_thread(const std::string& name, std::size_t stack_bytes, const std
   if (!thread.valid()) return os_error(static_cast<int>(::GetLastError()));
   // The thread only reads `start` and `body`, both alive until it has ended here.
   ::WaitForSingleObject(thread.get(), INFINITE);
+  return ok_status();
+}
+
+Status start_detached_thread(std::size_t stack_bytes, std::unique_ptr<ThreadBody> body) {
+  // The thread owns the body once it has started; its handle is closed at once.
+  const UniqueHandle thread(::CreateThread(nullptr, stack_bytes, &detached_main, body.get(),
+                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+  if (!thread.valid()) return os_error(static_cast<int>(::GetLastError()));
+  body.release();
   return ok_status();
 }
 
