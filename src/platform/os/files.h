@@ -26,9 +26,10 @@ enum class FileUse { read, replace };
 /**
  * The one check of a settings file's place, made before a load or a save touches it. Nothing there,
  * a regular file or a folder pass (a folder then fails as the call on it would). A FIFO, a device
- * or a socket is refused with "not a regular file: {path}"; for replacing, so is a regular file this
- * user may not write, with the system's access-denied text. Follows links; never opens the entry,
- * so it cannot block.
+ * or a socket (on Windows a device or a pipe, such as NUL, CON or \\.\pipe\…) is refused with
+ * "not a regular file: {path}"; for replacing, so is a regular file this user may not write (on
+ * Windows one marked read-only), with the system's access-denied text. Follows links; never opens
+ * anything but a file or folder on a drive, so it cannot block.
  */
 Status check_file_place(std::string_view path, FileUse use);
 

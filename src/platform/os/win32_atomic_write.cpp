@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/os/atomic_write.h"
+#include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "platform/os/win32_handle.h"
 #include "platform/os/win32_path.h"
@@ -50,21 +51,19 @@ Result<std::wstring> final_path(HANDLE file) {
 }
 
 /**
- * Checks the file in place before anything is written: a folder or a read-only file is refused
- * with the system's access-denied text, anything else that is not a file on disk by name.
+ * Checks the file in place before anything is written (see check_file_place); a folder is refused
+ * with the system's access-denied text, as replacing it would be.
  */
 Result<Target> inspect(std::string_view text, std::wstring path) {
+  if (auto place = check_file_place(text, FileUse::replace); !place) return std::move(place).take_error();
   const UniqueHandle existing(::CreateFileW(path.c_str(), 0,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   Target target;
   if (existing.valid()) {
-    if (::GetFileType(existing.get()) != FILE_TYPE_DISK)
-      return Err{"not a regular file: " + std::string(text)};
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(existing.get(), &info)) return last_error();
-    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-      return os_error(ERROR_ACCESS_DENIED);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return os_error(ERROR_ACCESS_DENIED);
     target.kept_attributes = info.dwFileAttributes & kKeptAttributes;
     const DWORD own = ::GetFileAttributesW(path.c_str());
     if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

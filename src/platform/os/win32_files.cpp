@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cwctype>
+
 #include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "platform/os/utf8.h"
@@ -23,6 +25,25 @@ bool means_missing(DWORD error) {
     default:
       return false;
   }
+}
+
+/**
+ * True when the path names a device or a pipe rather than a file on a drive: the system's own
+ * reading of the path, without opening it, since opening a pipe takes the place of its next client.
+ */
+bool names_a_device(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return false;
+  full.resize(length);
+  // Reserved names such as NUL, CON or COM1, in any folder, read as "\\.\NUL" and so on.
+  if (!full.starts_with(L"\\\\.\\") && !full.starts_with(L"\\\\?\\")) return false;
+  const std::wstring_view rest = std::wstring_view(full).substr(4);
+  const bool drive = rest.size() >= 2 && rest[1] == L':' && std::iswalpha(rest[0]);
+  const bool network = rest.size() >= 4 && ::_wcsnicmp(rest.data(), L"UNC\\", 4) == 0;
+  return !drive && !network;
 }
 
 bool is_folder(const std::wstring& path) {
@@ -62,9 +83,33 @@ Result<std::string> read_all(HANDLE file) {
   }
 }
 
+Err not_a_regular_file(std::string_view path) { return Err{"not a regular file: " + std::string(path)}; }
+
 }  // namespace
 
+Status check_file_place(std::string_view path, FileUse use) {
+  auto wide = wide_path(path);
+  // A path the system cannot take fails in the call itself, with the system's text.
+  if (!wide) return ok_status();
+  if (names_a_device(wide.value())) return not_a_regular_file(path);
+  // Attribute access only, following links: a file on a drive opens so without blocking anyone.
+  const UniqueHandle entry(::CreateFileW(wide.value().c_str(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  // Nothing there, or no way to look: the call's own open then reports it.
+  if (!entry.valid()) return ok_status();
+  if (::GetFileType(entry.get()) != FILE_TYPE_DISK) return not_a_regular_file(path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(entry.get(), &info)) return ok_status();
+  // Folders pass: the calls on them fail as they always have, with access denied.
+  if (use == FileUse::replace && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return os_error(ERROR_ACCESS_DENIED);
+  return ok_status();
+}
+
 Result<std::optional<std::string>> read_file(std::string_view path) {
+  if (auto place = check_file_place(path, FileUse::read); !place) return std::move(place).take_error();
   auto wide = wide_path(path);
   if (!wide) return std::move(wide).take_error();
   // Others may read, write or delete the file meanwhile. A folder fails here with access denied.
@@ -76,8 +121,8 @@ Result<std::optional<std::string>> read_file(std::string_view path) {
     if (means_missing(error)) return std::optional<std::string>();
     return os_error(static_cast<int>(error));
   }
-  // A device or a pipe under the file's name would never end, or would be consumed by reading.
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Err{"not a regular file: " + std::string(path)};
+  // Put in the file's place since the check: a device would never end, a pipe would be consumed.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_a_regular_file(path);
   auto bytes = read_all(file.get());
   if (!bytes) return std::move(bytes).take_error();
   return std::optional<std::string>(std::move(bytes).value());

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/os/atomic_write.h"
 #include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "temp_dir.h"
@@ -126,6 +127,94 @@ TEST(Win32CreateFolders, a_file_in_the_way_is_an_os_error_and_stays_as_it_was) {
   ASSERT_FALSE(below.ok());
   EXPECT_EQ(below.error(), os_error_text(ERROR_ALREADY_EXISTS));
   EXPECT_EQ(read_bytes(dir / "file"), "x");
+}
+
+/** A pipe with room for one client, whose server end the test holds. */
+class OneClientPipe {
+ public:
+  explicit OneClientPipe(const std::string& name)
+      : path_("\\\\.\\pipe\\" + name + std::to_string(::GetCurrentProcessId())),
+        server_(::CreateNamedPipeW(fs_path(path_).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096,
+                                   0, nullptr)) {}
+  ~OneClientPipe() {
+    if (server_ != INVALID_HANDLE_VALUE) ::CloseHandle(server_);
+  }
+  bool made() const { return server_ != INVALID_HANDLE_VALUE; }
+  const std::string& path() const { return path_; }
+  /** True while no client took the pipe's one place: a client can still connect. */
+  bool still_free() const {
+    const HANDLE client =
+        ::CreateFileW(fs_path(path_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (client == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(client);
+    ::DisconnectNamedPipe(server_);
+    return true;
+  }
+
+ private:
+  std::string path_;
+  HANDLE server_;
+};
+
+TEST(Win32CheckFilePlace, devices_and_pipes_are_not_regular_files_for_either_use) {
+  TempDir dir;
+  OneClientPipe pipe("paneloom-check-");
+  ASSERT_TRUE(pipe.made());
+  const std::string paths[] = {
+      "NUL", "\\\\.\\NUL", dir / "NUL", dir / "CON", "COM1", pipe.path(),
+  };
+  for (const auto& path : paths)
+    for (const auto use : {FileUse::read, FileUse::replace}) {
+      const auto place = check_file_place(path, use);
+      ASSERT_FALSE(place.ok()) << path;
+      EXPECT_EQ(place.error(), "not a regular file: " + path) << path;
+    }
+  // Looked at by name only: the pipe's one place is still there for a real client.
+  EXPECT_TRUE(pipe.still_free());
+}
+
+TEST(Win32CheckFilePlace, files_folders_and_missing_entries_pass_and_read_only_files_are_not_replaced) {
+  TempDir dir;
+  write_bytes(dir / "file.json", "x");
+  write_bytes(dir / "read-only.json", "x");
+  std::filesystem::create_directory(fs_path(dir / "folder.json"));
+  ASSERT_TRUE(::SetFileAttributesW(fs_path(dir / "read-only.json").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(fs_path(dir / "folder.json").c_str(), FILE_ATTRIBUTE_READONLY));
+  struct Case {
+    std::string path;
+    FileUse use;
+    std::string error;  // "" when it passes
+  };
+  const Case cases[] = {
+      {dir / "file.json", FileUse::read, ""},
+      {dir / "file.json", FileUse::replace, ""},
+      {dir / "missing.json", FileUse::replace, ""},
+      {dir / "no-folder\\missing.json", FileUse::read, ""},
+      // A folder then fails in the call itself, with access denied.
+      {dir / "folder.json", FileUse::replace, ""},
+      {dir / "read-only.json", FileUse::read, ""},
+      {dir / "read-only.json", FileUse::replace, os_error_text(ERROR_ACCESS_DENIED)},
+  };
+  for (const auto& c : cases) {
+    const auto place = check_file_place(c.path, c.use);
+    EXPECT_EQ(place.ok() ? "" : place.error(), c.error) << c.path;
+  }
+  ::SetFileAttributesW(fs_path(dir / "read-only.json").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(fs_path(dir / "folder.json").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A save or a load aimed at a pipe answers at once and never takes the place of its client.
+TEST(Win32CheckFilePlace, reading_and_replacing_a_pipe_are_refused_without_connecting_to_it) {
+  OneClientPipe pipe("paneloom-settings-");
+  ASSERT_TRUE(pipe.made());
+  const std::string refusal = "not a regular file: " + pipe.path();
+  const auto read = read_text_file(pipe.path());
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), refusal);
+  const auto saved = write_file_atomically(pipe.path(), "{}");
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), refusal);
+  EXPECT_TRUE(pipe.still_free());
 }
 
 }  // namespace
