@@ -4,7 +4,6 @@
 // {"channel": N, "message": TEXT} per message sent on a channel. Exits 0 at end of input once every
 // request has been answered.
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/window/call_text.h"
 #include "platform/window/json_text.h"
 #include "pty/pty_manager.h"
+#include "standard_streams.h"
 
 namespace paneloom::harness {
 namespace {
@@ -95,8 +95,7 @@ void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& 
 
 int main() {
   using namespace paneloom;
-  // A reader that went away makes prints fail (and channels refuse) instead of killing the harness.
-  std::signal(SIGPIPE, SIG_IGN);
+  harness::prepare_standard_streams();
   // Never destroyed (the harness leaves with _Exit): detached session threads print through it.
   harness::LinePrinter printer;
   harness::Outstanding outstanding;

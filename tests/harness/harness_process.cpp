@@ -1,0 +1,43 @@
+#include "harness_process.h"
+
+#include <gtest/gtest.h>
+
+namespace paneloom::testing {
+
+using nlohmann::json;
+
+void HarnessProcess::send_text(const std::string& text) {
+  EXPECT_TRUE(child_.write(text + "\n")) << "the harness took no input";
+}
+
+std::optional<json> HarnessProcess::next(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+      const std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      return json::parse(line);  // a line that is not JSON fails the test loudly
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    auto more = child_.read(left);
+    if (!more) return std::nullopt;
+    buffer_ += *more;
+  }
+}
+
+std::vector<json> HarnessProcess::until(const std::function<bool(const json&)>& last) {
+  std::vector<json> lines;
+  while (auto line = next()) {
+    lines.push_back(*line);
+    if (last(*line)) break;
+  }
+  return lines;
+}
+
+std::vector<json> HarnessProcess::all() {
+  return until([](const json&) { return false; });
+}
+
+}  // namespace paneloom::testing

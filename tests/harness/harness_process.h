@@ -1,0 +1,60 @@
+#pragma once
+// The dispatch harness as its users drive it: a process fed request lines through one pipe, whose
+// answer lines are read from another.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paneloom::testing {
+
+/** The harness's process and its two pipes; each system starts and reads it its own way. */
+class HarnessChild {
+ public:
+  /** `overrides` are NAME=VALUE entries laid over this process's environment. */
+  explicit HarnessChild(const std::vector<std::string>& overrides);
+  ~HarnessChild();  // ends the process if it still runs
+  HarnessChild(const HarnessChild&) = delete;
+  HarnessChild& operator=(const HarnessChild&) = delete;
+
+  bool write(std::string_view bytes);
+  void close_input();
+  /** What arrives within the timeout; nothing at end of output or when nothing came. */
+  std::optional<std::string> read(std::chrono::milliseconds timeout);
+  /** The exit code once the process has ended. */
+  int wait_exit();
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+};
+
+class HarnessProcess {
+ public:
+  explicit HarnessProcess(const std::vector<std::string>& overrides = {}) : child_(overrides) {}
+
+  void send(const nlohmann::json& request) { send_text(request.dump()); }
+  void send_text(const std::string& text);
+  void close_input() { child_.close_input(); }
+
+  /** The next output line, parsed; nothing at end of output or when none came within the timeout. */
+  std::optional<nlohmann::json> next(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  /** Lines up to and including the first for which `last` holds (all of them if it never does). */
+  std::vector<nlohmann::json> until(const std::function<bool(const nlohmann::json&)>& last);
+  /** Every line up to the end of output. */
+  std::vector<nlohmann::json> all();
+  int wait_exit() { return child_.wait_exit(); }
+
+ private:
+  HarnessChild child_;
+  std::string buffer_;
+};
+
+inline nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
+inline nlohmann::json err(const std::string& text) { return {{"err", text}}; }
+
+}  // namespace paneloom::testing

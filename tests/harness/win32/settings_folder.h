@@ -1,0 +1,46 @@
+#pragma once
+// The settings folder a harness under test uses: the user's own, which no variable can move, so
+// whatever is there is set aside for the test and put back afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/roaming_folder.h"
+
+namespace paneloom::testing {
+
+class SettingsFolder {
+ public:
+  SettingsFolder() {
+    const auto roaming = os::roaming_folder();
+    if (!roaming) {
+      ADD_FAILURE() << "no roaming folder: " << roaming.error();
+      return;
+    }
+    const std::string folder = roaming.value() + "\\com.tavic.paneloom";
+    path_ = std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+    kept_ = path_;
+    kept_ += ".kept-during-tests";
+    std::error_code error;
+    std::filesystem::remove_all(kept_, error);
+    if (std::filesystem::exists(path_)) std::filesystem::rename(path_, kept_);
+  }
+  ~SettingsFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    if (std::filesystem::exists(kept_)) std::filesystem::rename(kept_, path_, ignored);
+  }
+  SettingsFolder(const SettingsFolder&) = delete;
+  SettingsFolder& operator=(const SettingsFolder&) = delete;
+
+  std::vector<std::string> overrides() const { return {}; }
+  std::filesystem::path path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path kept_;
+};
+
+}  // namespace paneloom::testing
