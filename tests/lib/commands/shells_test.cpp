@@ -1,62 +1,13 @@
-#include "lib/commands/shells.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "environment_guard.h"
-#include "platform/os/paths.h"
-#include "temp_dir.h"
+#include "detect_shells_fixture.h"
 
 namespace paneloom::commands {
 namespace {
-
-using testing::EnvironmentGuard;
-using testing::TempDir;
-using testing::write_bytes;
-
-constexpr const char* kVariables[] = {"PATH",         "ProgramFiles", "ProgramW6432", "ProgramFiles(x86)",
-                                      "LOCALAPPDATA", "SystemRoot"};
-
-/** Each test starts from an environment holding none of the variables detection reads. */
-class DetectShells : public ::testing::Test {
- protected:
-  DetectShells() {
-    for (const char* name : kVariables) env_.unset_every_spelling(name);
-  }
-
-  /** Creates an empty file under the fake machine; answers its POSIX path. */
-  std::string make_file(const std::string& relative) {
-    const std::string path = os::native_path(root_ / relative);
-    write_bytes(path, "");
-    return path;
-  }
-  std::string make_folder(const std::string& relative) {
-    std::filesystem::create_directories(os::native_path(root_ / relative));
-    return root_ / relative;
-  }
-
-  std::optional<ShellInfo> find(const std::string& id) {
-    for (auto& shell : detect_shells())
-      if (shell.id == id) return shell;
-    return std::nullopt;
-  }
-  std::optional<std::string> program_of(const std::string& id) {
-    auto shell = find(id);
-    return shell ? std::optional(shell->program) : std::nullopt;
-  }
-
-  EnvironmentGuard env_;
-  TempDir root_;
-};
-
-std::vector<std::string> ids(const std::vector<ShellInfo>& shells) {
-  std::vector<std::string> result;
-  for (const auto& shell : shells) result.push_back(shell.id);
-  return result;
-}
 
 TEST_F(DetectShells, nothing_found_is_an_empty_json_array) {
   EXPECT_TRUE(detect_shells().empty());
@@ -74,11 +25,16 @@ TEST_F(DetectShells, lists_all_five_in_fixed_order_as_compact_json) {
   env_.set("SystemRoot", root_ / "win");
   env_.set("ProgramFiles", root_ / "pf");
 
-  const std::string win = root_ / "win";
-  const std::string pf = root_ / "pf";
-  // A JSON string escapes each backslash of a path.
+  // A JSON string escapes each backslash of a path, the temporary folder's own included.
+  const auto in_json = [](const std::string& text) {
+    const std::string quoted = nlohmann::json(text).dump();
+    return quoted.substr(1, quoted.size() - 2);
+  };
+  const std::string win = in_json(root_ / "win");
+  const std::string pf = in_json(root_ / "pf");
   const std::string expected =
-      R"([{"id":"pwsh","name":"PowerShell","program":")" + bin + R"(\\pwsh.exe","args":["-NoLogo"]},)" +
+      R"([{"id":"pwsh","name":"PowerShell","program":")" + in_json(bin) +
+      R"(\\pwsh.exe","args":["-NoLogo"]},)" +
       R"({"id":"powershell","name":"Windows PowerShell","program":")" + win +
       R"(\\System32\\WindowsPowerShell\\v1.0\\powershell.exe","args":["-NoLogo"]},)" +
       R"({"id":"cmd","name":"Command Prompt","program":")" + win + R"(\\System32\\cmd.exe","args":[]},)" +
@@ -120,14 +76,6 @@ TEST_F(DetectShells, path_entries_are_tried_in_order_exactly_as_written) {
   }
 }
 
-TEST_F(DetectShells, a_link_to_the_program_passes_with_the_links_path) {
-  const std::string real = make_file("real/pwsh-7.exe");
-  const std::string bin = make_folder("bin");
-  ASSERT_EQ(::symlink(real.c_str(), (bin + "/pwsh.exe").c_str()), 0);
-  env_.set("PATH", bin);
-  EXPECT_EQ(program_of("pwsh"), bin + "\\pwsh.exe");
-}
-
 TEST_F(DetectShells, pwsh_fallbacks_only_when_path_found_nothing_and_in_their_order) {
   const std::string bin = make_folder("bin");
   make_file("bin/pwsh.exe");
@@ -142,12 +90,13 @@ TEST_F(DetectShells, pwsh_fallbacks_only_when_path_found_nothing_and_in_their_or
     const char* label;
     std::optional<std::string> path, program_files, program_w6432, local_app_data;
     std::optional<std::string> program;
+    bool path_not_text = false;  // PATH ends in what this system cannot read as text
   };
   const Case cases[] = {
       {"found on PATH: no fallback", bin, pf, w6432, local, bin + "\\pwsh.exe"},
       {"PATH without it", empty_bin, pf, w6432, local, pf + "\\PowerShell\\7\\pwsh.exe"},
-      {"PATH not valid UTF-8 counts as absent", bin + ";\xFF", pf, w6432, local,
-       pf + "\\PowerShell\\7\\pwsh.exe"},
+      {"PATH not valid text counts as absent", bin + ";", pf, w6432, local, pf + "\\PowerShell\\7\\pwsh.exe",
+       true},
       {"ProgramFiles unset", std::nullopt, std::nullopt, w6432, local, w6432 + "\\PowerShell\\7\\pwsh.exe"},
       {"ProgramFiles without it", std::nullopt, missing, w6432, local, w6432 + "\\PowerShell\\7\\pwsh.exe"},
       {"only the user's WindowsApps", std::nullopt, missing, std::nullopt, local,
@@ -156,7 +105,8 @@ TEST_F(DetectShells, pwsh_fallbacks_only_when_path_found_nothing_and_in_their_or
   };
   for (const auto& c : cases) {
     for (const char* name : kVariables) env_.unset_every_spelling(name);
-    if (c.path) env_.set("PATH", *c.path);
+    if (c.path && c.path_not_text) env_.set_not_text("PATH", *c.path);
+    if (c.path && !c.path_not_text) env_.set("PATH", *c.path);
     if (c.program_files) env_.set("ProgramFiles", *c.program_files);
     if (c.program_w6432) env_.set("ProgramW6432", *c.program_w6432);
     if (c.local_app_data) env_.set("LOCALAPPDATA", *c.local_app_data);
@@ -206,7 +156,7 @@ TEST_F(DetectShells, system_root_shells_need_system_root) {
   EXPECT_EQ(ids(detect_shells()), (std::vector<std::string>{"powershell", "cmd", "wsl"}));
   EXPECT_EQ(program_of("cmd"), (root_ / "win") + "\\System32\\cmd.exe");
 
-  env_.set("SystemRoot", "not valid \xC3");
+  env_.set_not_text("SystemRoot", root_ / "win");
   EXPECT_EQ(ids(detect_shells()), std::vector<std::string>{});
 }
 

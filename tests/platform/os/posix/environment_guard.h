@@ -33,6 +33,9 @@ class EnvironmentGuard {
 
   void set(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
+  /** `value` and then a byte that is not UTF-8: present, but not text. */
+  void set_not_text(const std::string& name, const std::string& value) { set(name, value + "\xFF"); }
+
   /** Removes every variable whose name equals `name` ignoring ASCII case. */
   void unset_every_spelling(const std::string& name) {
     for (const auto& entry : environment_entries()) {

@@ -40,6 +40,10 @@ class EnvironmentGuard {
   void set(const std::string& name, const std::string& value) {
     set_wide(*os::to_utf16(name), *os::to_utf16(value));
   }
+  /** `value` and then an unpaired surrogate: present, but not text. */
+  void set_not_text(const std::string& name, const std::string& value) {
+    set_wide(*os::to_utf16(name), *os::to_utf16(value) + L'\xD800');
+  }
   /** For values that are not valid UTF-8 text, such as an unpaired surrogate. */
   void set_wide(const std::wstring& name, const std::wstring& value) {
     ::SetEnvironmentVariableW(name.c_str(), value.c_str());
