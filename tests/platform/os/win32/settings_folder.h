@@ -1,6 +1,6 @@
 #pragma once
-// The settings folder a harness under test uses: the user's own, which no variable can move, so
-// whatever is there is set aside for the test and put back afterwards.
+// The settings folder for a test: the user's own, which no variable can move, so whatever is
+// there is set aside for the test and put back afterwards. Tests that use it run one at a time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,8 +19,8 @@ class SettingsFolder {
       ADD_FAILURE() << "no roaming folder: " << roaming.error();
       return;
     }
-    const std::string folder = roaming.value() + "\\com.tavic.paneloom";
-    path_ = std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+    folder_ = roaming.value() + "\\com.tavic.paneloom";
+    path_ = std::filesystem::path(std::u8string(folder_.begin(), folder_.end()));
     kept_ = path_;
     kept_ += ".kept-during-tests";
     std::error_code error;
@@ -35,10 +35,14 @@ class SettingsFolder {
   SettingsFolder(const SettingsFolder&) = delete;
   SettingsFolder& operator=(const SettingsFolder&) = delete;
 
+  /** NAME=VALUE entries of the environment that leads the host here: none is needed. */
   std::vector<std::string> overrides() const { return {}; }
   std::filesystem::path path() const { return path_; }
+  /** The folder as the host names it. */
+  const std::string& folder() const { return folder_; }
 
  private:
+  std::string folder_;
   std::filesystem::path path_;
   std::filesystem::path kept_;
 };

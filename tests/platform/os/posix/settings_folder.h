@@ -1,5 +1,6 @@
 #pragma once
-// The settings folder a harness under test uses: a fresh one, through XDG_CONFIG_HOME.
+// The settings folder for a test: a fresh one under a temporary folder, reached through
+// XDG_CONFIG_HOME.
 #include <unistd.h>
 
 #include <atomic>
@@ -14,7 +15,7 @@ class SettingsFolder {
   SettingsFolder() {
     static std::atomic<int> made{0};
     root_ = std::filesystem::temp_directory_path() /
-            ("paneloom-harness-" + std::to_string(getpid()) + "-" + std::to_string(made++));
+            ("paneloom-settings-" + std::to_string(getpid()) + "-" + std::to_string(made++));
     std::filesystem::create_directories(root_);
   }
   ~SettingsFolder() {
@@ -24,9 +25,11 @@ class SettingsFolder {
   SettingsFolder(const SettingsFolder&) = delete;
   SettingsFolder& operator=(const SettingsFolder&) = delete;
 
-  /** The environment the harness needs to use it. */
+  /** NAME=VALUE entries of the environment that leads the host here. */
   std::vector<std::string> overrides() const { return {"XDG_CONFIG_HOME=" + root_.string()}; }
   std::filesystem::path path() const { return root_ / "com.tavic.paneloom"; }
+  /** The folder as the host names it. */
+  std::string folder() const { return path().string(); }
 
  private:
   std::filesystem::path root_;

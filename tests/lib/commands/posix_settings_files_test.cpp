@@ -1,0 +1,133 @@
+// The settings files in the XDG folders, with the POSIX system's texts and links.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "settings_files_fixture.h"
+
+namespace paneloom::commands {
+namespace {
+
+using testing::EnvironmentGuard;
+using testing::folder_names;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::TestAppHandle;
+using testing::write_bytes;
+
+class PosixSettingsFiles : public ::testing::Test {
+ protected:
+  PosixSettingsFiles() {
+    ::unsetenv("HOME");
+    env_.set("XDG_CONFIG_HOME", root_ / "config");
+  }
+
+  std::string folder() const { return root_ / "config/com.tavic.paneloom"; }
+  std::string file(const SettingsFile& f) const { return folder() + "/" + f.name; }
+
+  EnvironmentGuard env_;
+  TempDir root_;
+  TestAppHandle app_;
+};
+
+TEST_F(PosixSettingsFiles, a_folder_in_the_files_place_fails_both_ways_and_leaves_it) {
+  for (const auto& f : kFiles) {
+    std::filesystem::create_directories(file(f));
+    const auto loaded = f.load(app_);
+    ASSERT_FALSE(loaded.ok()) << f.name;
+    EXPECT_EQ(loaded.error(), "Is a directory (os error 21)") << f.name;
+    const auto saved = f.save(app_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), "Is a directory (os error 21)") << f.name;
+    EXPECT_TRUE(std::filesystem::is_directory(file(f))) << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(PosixSettingsFiles, a_file_in_the_settings_folders_place_is_an_error) {
+  write_bytes(folder(), "not a folder");
+  for (const auto& f : kFiles) {
+    const auto loaded = f.load(app_);
+    ASSERT_FALSE(loaded.ok()) << f.name;
+    EXPECT_EQ(loaded.error(), "Not a directory (os error 20)") << f.name;
+    const auto saved = f.save(app_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), "File exists (os error 17)") << f.name;
+  }
+  EXPECT_EQ(read_bytes(folder()), "not a folder");
+}
+
+TEST_F(PosixSettingsFiles, unknown_roaming_folder_fails_every_file_command) {
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("HOME");
+  for (const auto& f : kFiles) {
+    const auto loaded = f.load(app_);
+    ASSERT_FALSE(loaded.ok()) << f.name;
+    EXPECT_EQ(loaded.error(), "unknown path") << f.name;
+    const auto saved = f.save(app_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), "unknown path") << f.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(root_.path()));
+}
+
+TEST_F(PosixSettingsFiles, without_xdg_config_home_the_folder_is_under_home) {
+  ::unsetenv("XDG_CONFIG_HOME");
+  env_.set("HOME", root_ / "home");
+  ASSERT_TRUE(save_workspace(app_, "w").ok());
+  EXPECT_EQ(read_bytes(root_ / "home/.config/com.tavic.paneloom/workspace.json"), "w");
+}
+
+TEST_F(PosixSettingsFiles, the_folder_is_resolved_anew_at_every_call) {
+  ASSERT_TRUE(save_profiles(app_, "first").ok());
+  env_.set("XDG_CONFIG_HOME", root_ / "elsewhere");
+  EXPECT_EQ(load_profiles(app_).value(), std::nullopt);
+  ASSERT_TRUE(save_profiles(app_, "second").ok());
+  EXPECT_EQ(read_bytes(root_ / "elsewhere/com.tavic.paneloom/profiles.json"), "second");
+  EXPECT_EQ(read_bytes(file(kFiles[0])), "first");
+}
+
+TEST_F(PosixSettingsFiles, a_linked_settings_file_is_read_and_replaced_through_the_link) {
+  std::filesystem::create_directories(folder());
+  std::filesystem::create_directories(root_ / "dotfiles");
+  for (const auto& f : kFiles) {
+    const std::string target = root_ / (std::string("dotfiles/") + f.name);
+    write_bytes(target, "old content that is longer");
+    ASSERT_EQ(::symlink(target.c_str(), file(f).c_str()), 0) << f.name;
+
+    EXPECT_EQ(f.load(app_).value(), "old content that is longer") << f.name;
+    ASSERT_TRUE(f.save(app_, "new").ok()) << f.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(file(f))) << f.name;
+    EXPECT_EQ(std::filesystem::read_symlink(file(f)).string(), target) << f.name;
+    EXPECT_EQ(read_bytes(target), "new") << f.name;
+    EXPECT_EQ(f.load(app_).value(), "new") << f.name;
+  }
+  EXPECT_EQ(folder_names(root_ / "dotfiles"), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(PosixSettingsFiles, a_backup_that_cannot_read_the_file_fails_and_writes_nothing) {
+  for (const auto& f : kFiles) {
+    std::filesystem::create_directories(file(f));
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_FALSE(kept.ok()) << f.name;
+    EXPECT_EQ(kept.error(), "Is a directory (os error 21)") << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(PosixSettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
+  write_bytes(root_ / "config/secret", "s");
+  write_bytes(file(kFiles[0]), "p");
+  for (const std::string kind :
+       {"profiles.json", "Profiles", "../secret", "/etc/passwd", "", "profiles ", "workspace.json.bak"}) {
+    const auto kept = backup_settings_file(app_, kind);
+    ASSERT_FALSE(kept.ok()) << kind;
+    EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
+  }
+  EXPECT_EQ(folder_names(folder()), std::vector<std::string>{"profiles.json"});
+  EXPECT_EQ(folder_names(root_ / "config"), (std::vector<std::string>{"com.tavic.paneloom", "secret"}));
+}
+
+}  // namespace
+}  // namespace paneloom::commands

@@ -1,0 +1,84 @@
+// The settings files in Roaming AppData, with the Windows system's texts.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "platform/os/os_error.h"
+#include "settings_files_fixture.h"
+
+namespace paneloom::commands {
+namespace {
+
+using testing::folder_names;
+using testing::fs_path;
+using testing::read_bytes;
+using testing::write_bytes;
+
+TEST_F(SettingsFiles, the_folder_is_the_identifier_in_the_users_roaming_folder) {
+  ASSERT_TRUE(save_profiles(app_, "p").ok());
+  const auto roaming = os::roaming_folder();
+  ASSERT_TRUE(roaming.ok()) << roaming.error();
+  EXPECT_EQ(read_bytes(roaming.value() + "\\com.tavic.paneloom\\profiles.json"), "p");
+}
+
+TEST_F(SettingsFiles, a_folder_in_the_files_place_is_access_denied_both_ways_and_stays) {
+  const std::string denied = os::os_error_text(ERROR_ACCESS_DENIED);
+  for (const auto& f : kFiles) {
+    std::filesystem::create_directories(fs_path(file(f)));
+    const auto loaded = f.load(app_);
+    ASSERT_FALSE(loaded.ok()) << f.name;
+    EXPECT_EQ(loaded.error(), denied) << f.name;
+    const auto saved = f.save(app_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), denied) << f.name;
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_FALSE(kept.ok()) << f.name;
+    EXPECT_EQ(kept.error(), denied) << f.name;
+    EXPECT_TRUE(std::filesystem::is_directory(fs_path(file(f)))) << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(SettingsFiles, a_read_only_file_is_loaded_but_never_saved_over) {
+  for (const auto& f : kFiles) {
+    write_bytes(file(f), "kept");
+    ASSERT_TRUE(::SetFileAttributesW(fs_path(file(f)).c_str(), FILE_ATTRIBUTE_READONLY)) << f.name;
+    EXPECT_EQ(f.load(app_).value(), "kept") << f.name;
+    const auto saved = f.save(app_, "new");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), os::os_error_text(ERROR_ACCESS_DENIED)) << f.name;
+    EXPECT_EQ(read_bytes(file(f)), "kept") << f.name;
+    ::SetFileAttributesW(fs_path(file(f)).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+// A folder on the file's path that is a file: the file is not there (the system says the path is
+// not found), and the save cannot make the folder.
+TEST_F(SettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_is_never_replaced) {
+  write_bytes(folder(), "not a folder");
+  for (const auto& f : kFiles) {
+    const auto loaded = f.load(app_);
+    ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
+    EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
+    const auto saved = f.save(app_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), os::os_error_text(ERROR_ALREADY_EXISTS)) << f.name;
+  }
+  EXPECT_EQ(read_bytes(folder()), "not a folder");
+}
+
+TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
+  write_bytes(file(kFiles[0]), "p");
+  for (const std::string kind : {"profiles.json", "Profiles", "..\\secret", "C:\\Windows\\win.ini", "",
+                                 "profiles ", "workspace.json.bak"}) {
+    const auto kept = backup_settings_file(app_, kind);
+    ASSERT_FALSE(kept.ok()) << kind;
+    EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
+  }
+  EXPECT_EQ(folder_names(folder()), std::vector<std::string>{"profiles.json"});
+}
+
+}  // namespace
+}  // namespace paneloom::commands
