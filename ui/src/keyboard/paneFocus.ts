@@ -33,14 +33,15 @@ function focusIsNowhere(): boolean {
 }
 
 /**
- * At the next frame (after the change that dropped the focus has been drawn): when the focus is on
- * nothing that takes keys, the active pane's terminal takes it.
+ * Once the change that dropped the focus is done: when the focus is on nothing that takes keys, the
+ * active pane's terminal takes it. Not at the next frame: an idle web view may draw none for half a
+ * second, and the keys typed meanwhile would be lost.
  */
 export function returnFocusSoon(): void {
-  requestAnimationFrame(() => {
+  setTimeout(() => {
     const paneId = activePaneId();
     if (paneId !== null && focusIsNowhere()) focusPaneTerminal(paneId);
-  });
+  }, 0);
 }
 
 function onFocusOut(event: FocusEvent): void {

@@ -39,6 +39,11 @@ function frame(): Promise<void> {
   return act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
 }
 
+/** Resolves once the timers already due have run. */
+function task(): Promise<void> {
+  return act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+}
+
 let clipboard: { readText: ReturnType<typeof vi.fn>; writeText: ReturnType<typeof vi.fn> };
 
 beforeEach(() => {
@@ -411,7 +416,7 @@ describe("keyboard focus", () => {
     expect(workspaceStore.getState().tabs[0].activeLeafId).toBe("B");
   });
 
-  it("focus_that_falls_to_nothing_returns_to_the_active_pane", async () => {
+  it("focus_that_falls_to_nothing_returns_to_the_active_pane_without_waiting_for_a_frame", async () => {
     showTab("B");
     const remove = installFocusReturn();
     render(
@@ -422,17 +427,23 @@ describe("keyboard focus", () => {
     );
     await frame();
     expect(hasFocus("B")).toBe(true);
-    (document.activeElement as HTMLElement).blur();
-    expect(document.activeElement).toBe(document.body);
-    await frame();
-    expect(hasFocus("B")).toBe(true);
-    // A press focused a header button, which opened an overlay; the overlay has gone again.
+    // An idle web view may draw no frame for a long while; the keys typed meanwhile must reach B.
+    const noFrames = vi.spyOn(window, "requestAnimationFrame").mockImplementation(() => 0);
     const button = document.body.appendChild(document.createElement("button"));
-    button.focus();
-    returnFocusSoon();
-    await frame();
-    expect(hasFocus("B")).toBe(true);
-    button.remove();
-    remove();
+    try {
+      (document.activeElement as HTMLElement).blur();
+      expect(document.activeElement).toBe(document.body);
+      await task();
+      expect(hasFocus("B")).toBe(true);
+      // A press focused a header button, which opened an overlay; the overlay has gone again.
+      button.focus();
+      returnFocusSoon();
+      await task();
+      expect(hasFocus("B")).toBe(true);
+    } finally {
+      noFrames.mockRestore();
+      button.remove();
+      remove();
+    }
   });
 });
