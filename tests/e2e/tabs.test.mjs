@@ -1,0 +1,189 @@
+// Many tabs in the real window: the tabs shrink, then their area scrolls (wheel and thumb), the active
+// tab is always in sight, and the buttons after the tabs and the window buttons stay on screen and take
+// their clicks. The thumb is dragged through the X server, as a user drags it: the driver's own
+// presses reach the page directly and would pass over the window's resize edges.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Key, Origin } from "selenium-webdriver";
+import { clickAt } from "./drag-page.mjs";
+import { freshFolders, startApp } from "./lib/app.mjs";
+import { waitFor } from "./lib/wait.mjs";
+import * as x11 from "./lib/x11.mjs";
+
+const TABS = 25;
+const PATIENT_MS = 90000;
+
+/** Starts the app on `TABS` tabs of one pane each, the last one active. */
+async function startWithTabs() {
+  const folders = freshFolders();
+  const tabs = Array.from({ length: TABS }, (_, i) => ({
+    id: `tab-${i}`,
+    title: `tab ${i}`,
+    activeLeafId: `0000000${String(i).padStart(2, "0")}-0000-4000-8000-000000000000`,
+  })).map((tab) => ({
+    ...tab,
+    tree: {
+      kind: "leaf",
+      id: tab.activeLeafId,
+      profileId: "pwsh",
+      title: tab.title,
+    },
+  }));
+  mkdirSync(join(folders.config, "com.tavic.paneloom"), { recursive: true });
+  writeFileSync(
+    join(folders.config, "com.tavic.paneloom", "workspace.json"),
+    JSON.stringify({ schemaVersion: 1, activeTabId: `tab-${TABS - 1}`, tabs }),
+  );
+  const app = await startApp({ folders });
+  await waitFor(() => app.run((n) => document.querySelectorAll(".tab").length === n, TABS), {
+    timeout: PATIENT_MS,
+    message: "every tab",
+  });
+  return app;
+}
+
+/** The title bar as drawn: each control's box, whether it is the topmost element at its centre. */
+function strip(app) {
+  return app.run(() => {
+    const boxOf = (element) => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      const centre = { x: x + width / 2, y: y + height / 2 };
+      const top = document.elementFromPoint(centre.x, centre.y);
+      return {
+        x,
+        w: width,
+        right: x + width,
+        y,
+        h: height,
+        hit: top !== null && (top === element || element.contains(top)),
+      };
+    };
+    const scroller = document.querySelector(".tab-scroll");
+    const view = scroller.getBoundingClientRect();
+    return {
+      width: innerWidth,
+      view: { left: view.left, right: view.right },
+      scrollLeft: scroller.scrollLeft,
+      tabs: [...document.querySelectorAll(".tab")].map((tab) => ({
+        ...boxOf(tab),
+        active: tab.classList.contains("active"),
+      })),
+      buttons: [".newtab", ".newtab.caret", ".newpane", ".wc", ".wc-close"].map((css) =>
+        boxOf(document.querySelector(css)),
+      ),
+      thumb:
+        document.querySelector(".tab-scroll-thumb") &&
+        boxOf(document.querySelector(".tab-scroll-thumb")),
+    };
+  });
+}
+
+const inSight = (view, box) => box.x >= view.left - 0.5 && box.right <= view.right + 0.5;
+
+describe("twenty-five tabs in a 1000 px window", () => {
+  let app;
+  before(async () => {
+    app = await startWithTabs();
+  });
+  after(async () => {
+    await app.end();
+    await waitFor(
+      () => {
+        app.removeFolders();
+        return true;
+      },
+      {
+        timeout: 30000,
+        interval: 500,
+        message: "the app's folders to be removed",
+      },
+    );
+  });
+
+  it("shrinks the tabs to 44 px, keeps every button on screen and the active tab in sight", async () => {
+    const drawn = await waitFor(
+      async () => {
+        const now = await strip(app);
+        return inSight(now.view, now.tabs[TABS - 1]) && now;
+      },
+      { timeout: PATIENT_MS, message: "the last, active tab in sight" },
+    );
+    assert.equal(drawn.width, 1000);
+    for (const tab of drawn.tabs) assert.ok(Math.abs(tab.w - 44) < 0.5, `a tab ${tab.w} wide`);
+    for (const button of drawn.buttons) {
+      assert.ok(
+        button.right <= drawn.width + 0.5 && button.hit,
+        `button ${JSON.stringify(button)}`,
+      );
+    }
+    assert.ok(drawn.tabs[TABS - 1].active && drawn.tabs[TABS - 1].hit);
+    assert.ok(!inSight(drawn.view, drawn.tabs[0]), "the first tab is scrolled away");
+    assert.ok(drawn.thumb?.hit, "the scroll thumb shows");
+  });
+
+  it("scrolls with the wheel and with the thumb", async () => {
+    const before = await strip(app);
+    const over = {
+      x: Math.round((before.view.left + before.view.right) / 2),
+      y: 30,
+    };
+    await app.driver.actions().scroll(over.x, over.y, 0, -2000, Origin.VIEWPORT).perform();
+    await waitFor(async () => (await strip(app)).scrollLeft === 0, {
+      timeout: PATIENT_MS,
+      message: "the wheel to scroll back to the first tab",
+    });
+    const [id] = await waitFor(() => x11.windowIds().length > 0 && x11.windowIds(), {
+      message: "the window",
+    });
+    const window = x11.geometry(id);
+    const atStart = async () => {
+      const now = await strip(app);
+      return now.scrollLeft === 0 && Math.abs(now.thumb.x - now.view.left) < 0.5 && now;
+    };
+    const start = await waitFor(atStart, {
+      timeout: PATIENT_MS,
+      message: "the thumb at the start",
+    });
+    // Every row of the thumb takes the press: none lies under the window's resize edge.
+    for (let row = Math.floor(start.thumb.y); row < start.thumb.y + start.thumb.h; row++) {
+      await app.run(() => {
+        document.querySelector(".tab-scroll").scrollLeft = 0;
+      });
+      await waitFor(atStart, { timeout: PATIENT_MS, message: "the thumb back at the start" });
+      const grip = Math.round(start.thumb.x + start.thumb.w / 2);
+      x11.drag(window.x + grip, window.y + row, 150, 0);
+      await waitFor(async () => (await strip(app)).scrollLeft > 100, {
+        timeout: PATIENT_MS,
+        message: `a drag of the thumb by its row ${row} to scroll the tabs`,
+      });
+      assert.deepEqual(x11.geometry(id), window, "the drag moved or resized the window");
+    }
+  });
+
+  it("brings the active tab back into sight when it changes, and the new-tab button adds one in sight", async () => {
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.TAB).keyUp(Key.CONTROL).perform();
+    await waitFor(
+      async () => {
+        const now = await strip(app);
+        return now.tabs[0].active && inSight(now.view, now.tabs[0]);
+      },
+      {
+        timeout: PATIENT_MS,
+        message: "Ctrl+Tab to wrap to the first tab, in sight",
+      },
+    );
+    const drawn = await strip(app);
+    const newTab = drawn.buttons[0];
+    await clickAt(app, { x: Math.round(newTab.x + newTab.w / 2), y: 25 });
+    await waitFor(
+      async () => {
+        const now = await strip(app);
+        const last = now.tabs[now.tabs.length - 1];
+        return now.tabs.length === TABS + 1 && last.active && inSight(now.view, last);
+      },
+      { timeout: PATIENT_MS, message: "a new tab, active and in sight" },
+    );
+  });
+});
