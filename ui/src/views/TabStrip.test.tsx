@@ -271,6 +271,15 @@ describe("new tabs and panes", () => {
 
   test.each([
     ["a press on the page", () => fireEvent.pointerDown(document.body)],
+    [
+      "a press on a terminal that keeps its presses to itself",
+      () => {
+        const terminal = document.body.appendChild(document.createElement("div"));
+        terminal.addEventListener("pointerdown", (event) => event.stopPropagation());
+        fireEvent.pointerDown(terminal);
+        terminal.remove();
+      },
+    ],
     ["Escape", () => fireEvent.keyDown(document.body, { key: "Escape" })],
   ])("the_menu_closes_on_%s", (_, gesture) => {
     render(<TabStrip />);
