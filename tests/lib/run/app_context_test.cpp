@@ -3,12 +3,17 @@
 #include <fstream>
 
 #include "lib/run/app_context_builder.h"
-#include "lib/run/embedded_interface.h"
 
 namespace paneloom::run {
 namespace {
 
-window::AppContext declared_context() { return build_app_context(generated::embedded_interface_files()); }
+// The context takes the table as it is: what the entries hold does not matter here.
+constexpr std::uint8_t kPageBytes[] = {1, 2, 3};
+const window::EmbeddedFile kFiles[] = {{"/index.html", kPageBytes}};
+
+window::EmbeddedFiles some_files() { return window::EmbeddedFiles{kFiles, {{"'sha256-x'"}, {}}}; }
+
+window::AppContext declared_context() { return build_app_context(some_files()); }
 
 TEST(AppContext, carries_the_declared_identity_and_package) {
   const auto context = declared_context();
@@ -86,7 +91,7 @@ TEST(AppContext, grants_the_page_exactly_the_window_operations_it_uses) {
 }
 
 TEST(AppContext, keeps_the_embedded_files_it_was_given) {
-  const auto files = generated::embedded_interface_files();
+  const auto files = some_files();
   const auto context = build_app_context(files);
   EXPECT_EQ(context.files.table.data(), files.table.data());
   EXPECT_EQ(context.files.digests.global, files.digests.global);
@@ -124,7 +129,7 @@ TEST(AppContext, a_declaration_that_does_not_parse_stops_the_build) {
     DeclaredConfig config = declared_config();
     c.spoil(config);
     try {
-      build_context_from(config, generated::embedded_interface_files());
+      build_context_from(config, some_files());
       ADD_FAILURE() << c.what << " was accepted";
     } catch (const ContextPanic& panic) {
       EXPECT_TRUE(std::string(panic.what()).starts_with(c.error)) << panic.what();
