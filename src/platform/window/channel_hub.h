@@ -14,10 +14,12 @@
 namespace paneloom::window {
 
 // The window bounds how much output is still on its way to the screen when a shell stops (Ctrl+C),
-// about a quarter of it in terminal bytes; four batches of it keep the page busy while one is acked.
+// about a quarter of it in terminal bytes. It must cover what the page parses while acknowledgements
+// travel back (an emulator time slice and two process hops), or the page sits idle: at 512 KiB a
+// `cat` ran 2.5 times slower than at 2 MiB.
 struct ChannelLimits {
-  std::size_t window_bytes = 512u << 10;  // per channel: queued plus unacknowledged
-  std::size_t batch_bytes = 128u << 10;   // per batch handed to the page
+  std::size_t window_bytes = 2u << 20;   // per channel: queued plus unacknowledged
+  std::size_t batch_bytes = 256u << 10;  // per batch handed to the page
 };
 
 struct ChannelStats {
