@@ -40,4 +40,18 @@ std::vector<json> HarnessProcess::all() {
   return until([](const json&) { return false; });
 }
 
+void SessionLines::take(const json& line) {
+  if (!line.contains("channel")) {
+    answers.push_back(line);
+    return;
+  }
+  EXPECT_EQ(line["channel"], channel);
+  const json message = json::parse(line["message"].get<std::string>());
+  if (message["type"] == "data") {
+    EXPECT_FALSE(exit_code) << "output after the exit message";
+    for (int byte : message["bytes"]) output += static_cast<char>(byte);
+  }
+  if (message["type"] == "exit") exit_code = message["code"];
+}
+
 }  // namespace paneloom::testing

@@ -54,6 +54,19 @@ class HarnessProcess {
   std::string buffer_;
 };
 
+/** A session's story as the harness prints it: the answers, one channel's output and its exit. */
+struct SessionLines {
+  explicit SessionLines(int channel_id) : channel(channel_id) {}
+
+  /** Takes one printed line; output after the exit message fails the test. */
+  void take(const nlohmann::json& line);
+
+  const int channel;
+  std::vector<nlohmann::json> answers;
+  std::string output;
+  std::optional<nlohmann::json> exit_code;
+};
+
 inline nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
 inline nlohmann::json err(const std::string& text) { return {{"err", text}}; }
 

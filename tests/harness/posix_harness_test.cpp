@@ -18,6 +18,7 @@ using nlohmann::json;
 using paneloom::testing::err;
 using paneloom::testing::HarnessProcess;
 using paneloom::testing::ok;
+using paneloom::testing::SessionLines;
 
 // The session's threads print while the answer is on its way, so the answer may come before or
 // after the channel's lines; the exit message comes after the output.
@@ -28,26 +29,15 @@ TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
                  {{"paneId", "p1"},
                   {"opts", {{"shell", "/bin/sh"}, {"args", {"-c", "echo hi"}}}},
                   {"onOutput", "__PANELOOM_CHANNEL__:3"}}}});
-  std::vector<json> answers;
-  std::string output;
-  std::optional<json> exit_code;
+  SessionLines session(3);
   harness.until([&](const json& line) {
-    if (!line.contains("channel")) {
-      answers.push_back(line);
-    } else {
-      EXPECT_EQ(line["channel"], 3);
-      const json message = json::parse(line["message"].get<std::string>());
-      if (message["type"] == "data") {
-        EXPECT_FALSE(exit_code) << "output after the exit message";
-        for (int byte : message["bytes"]) output += static_cast<char>(byte);
-      }
-      if (message["type"] == "exit") exit_code = message["code"];
-    }
-    return !answers.empty() && exit_code && output.find("hi\r\n") != std::string::npos;
+    session.take(line);
+    return !session.answers.empty() && session.exit_code &&
+           session.output.find("hi\r\n") != std::string::npos;
   });
-  EXPECT_EQ(answers, std::vector<json>{ok(nullptr)});
-  EXPECT_EQ(exit_code, json(0));
-  EXPECT_EQ(output, "hi\r\n");
+  EXPECT_EQ(session.answers, std::vector<json>{ok(nullptr)});
+  EXPECT_EQ(session.exit_code, json(0));
+  EXPECT_EQ(session.output, "hi\r\n");
   harness.close_input();
   while (auto line = harness.next()) ADD_FAILURE() << "unexpected line " << *line;
   EXPECT_EQ(harness.wait_exit(), 0);
