@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "environment_guard.h"
+#include "external_addresses.h"
 #include "temp_dir.h"
 
 namespace paneloom::commands {
@@ -104,26 +105,7 @@ class OpenExternal : public ::testing::Test {
 
 TEST_F(OpenExternal, refuses_every_address_that_does_not_begin_with_http_or_https) {
   install_recorder();
-  const std::string refused[] = {
-      "",
-      "http:/",
-      "http:",
-      "https:/",
-      "http",
-      "HTTP://example.com",
-      "Https://example.com",
-      " http://example.com",
-      "\thttps://example.com",
-      "ftp://example.com",
-      "file:///etc/passwd",
-      "javascript:alert(1)",
-      "mailto:someone@example.com",
-      "xhttp://example.com",
-      "//example.com",
-      "ms-settings:display",
-      "C:\\Windows\\System32\\cmd.exe",
-  };
-  for (const auto& url : refused) {
+  for (const auto& url : kRefusedAddresses) {
     const auto opened = open_external(url);
     ASSERT_FALSE(opened.ok()) << url;
     EXPECT_EQ(opened.error(), "only http(s) urls are allowed") << url;
@@ -135,17 +117,8 @@ TEST_F(OpenExternal, refuses_every_address_that_does_not_begin_with_http_or_http
 
 TEST_F(OpenExternal, hands_the_whole_address_unchanged_as_one_argument) {
   install_recorder();
-  const std::string accepted[] = {
-      "http://",
-      "https://",
-      "http://example.com",
-      "https://example.com/path?q=1&r=2#frag",
-      "https://example.com/a b;c|d>e",
-      "https://example.com/$(touch pwned)`id`'\"*",
-      "https://example.com/-x --help",
-      "https://\xE4\xBE\x8B\xE3\x81\x88.jp/\xE3\x83\x91\xE3\x82\xB9",
-  };
-  for (const auto& url : accepted) EXPECT_EQ(open_and_record(url), "argc=1\n[" + url + "]\n") << url;
+  for (const auto& url : kAcceptedAddresses)
+    EXPECT_EQ(open_and_record(url), "argc=1\n[" + url + "]\n") << url;
   EXPECT_FALSE(std::filesystem::exists(bin() + "/pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_TRUE(all_children_reaped());
