@@ -10,13 +10,13 @@ void HarnessProcess::send_text(const std::string& text) {
   EXPECT_TRUE(child_.write(text + "\n")) << "the harness took no input";
 }
 
-std::optional<json> HarnessProcess::next(std::chrono::milliseconds timeout) {
+std::optional<std::string> HarnessProcess::next_text(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-      const std::string line = buffer_.substr(0, end);
+      std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);
-      return json::parse(line);  // a line that is not JSON fails the test loudly
+      return line;
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -25,6 +25,12 @@ std::optional<json> HarnessProcess::next(std::chrono::milliseconds timeout) {
     if (!more) return std::nullopt;
     buffer_ += *more;
   }
+}
+
+std::optional<json> HarnessProcess::next(std::chrono::milliseconds timeout) {
+  auto line = next_text(timeout);
+  if (!line) return std::nullopt;
+  return json::parse(*line);  // a line that is not JSON fails the test loudly
 }
 
 std::vector<json> HarnessProcess::until(const std::function<bool(const json&)>& last) {

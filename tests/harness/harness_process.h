@@ -12,11 +12,19 @@
 
 namespace paneloom::testing {
 
+/** Where the suite's harness program is. */
+std::string dispatch_harness_program();
+
+/** What the harness's environment is made of. */
+enum class Environment {
+  overlaid,  // the NAME=VALUE entries laid over this process's environment
+  exact,     // the entries alone
+};
+
 /** The harness's process and its two pipes; each system starts and reads it its own way. */
 class HarnessChild {
  public:
-  /** `overrides` are NAME=VALUE entries laid over this process's environment. */
-  explicit HarnessChild(const std::vector<std::string>& overrides);
+  HarnessChild(const std::vector<std::string>& entries, Environment kind);
   ~HarnessChild();  // ends the process if it still runs
   HarnessChild(const HarnessChild&) = delete;
   HarnessChild& operator=(const HarnessChild&) = delete;
@@ -35,13 +43,17 @@ class HarnessChild {
 
 class HarnessProcess {
  public:
-  explicit HarnessProcess(const std::vector<std::string>& overrides = {}) : child_(overrides) {}
+  explicit HarnessProcess(const std::vector<std::string>& entries = {},
+                          Environment kind = Environment::overlaid)
+      : child_(entries, kind) {}
 
   void send(const nlohmann::json& request) { send_text(request.dump()); }
   void send_text(const std::string& text);
   void close_input() { child_.close_input(); }
 
-  /** The next output line, parsed; nothing at end of output or when none came within the timeout. */
+  /** The next output line as printed; nothing at end of output or when none came within the timeout. */
+  std::optional<std::string> next_text(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  /** The next output line, parsed. */
   std::optional<nlohmann::json> next(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   /** Lines up to and including the first for which `last` holds (all of them if it never does). */
   std::vector<nlohmann::json> until(const std::function<bool(const nlohmann::json&)>& last);

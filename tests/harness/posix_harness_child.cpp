@@ -13,6 +13,8 @@ extern char** environ;
 
 namespace paneloom::testing {
 
+std::string dispatch_harness_program() { return PANELOOM_DISPATCH_HARNESS; }
+
 struct HarnessChild::Handles {
   pid_t pid = -1;
   int to_harness = -1;
@@ -20,7 +22,7 @@ struct HarnessChild::Handles {
   std::optional<int> exit_code;
 };
 
-HarnessChild::HarnessChild(const std::vector<std::string>& overrides)
+HarnessChild::HarnessChild(const std::vector<std::string>& entries, Environment kind)
     : handles_(std::make_unique<Handles>()) {
   int input[2], output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -28,20 +30,20 @@ HarnessChild::HarnessChild(const std::vector<std::string>& overrides)
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  std::vector<std::string> env = overrides;
-  for (char** entry = environ; *entry; ++entry) {
+  std::vector<std::string> env = entries;
+  for (char** entry = environ; kind == Environment::overlaid && *entry; ++entry) {
     const std::string text = *entry;
     const std::string name = text.substr(0, text.find('=') + 1);
     bool overridden = false;
-    for (const auto& o : overrides) overridden = overridden || o.starts_with(name);
+    for (const auto& o : entries) overridden = overridden || o.starts_with(name);
     if (!overridden) env.push_back(text);
   }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  char program[] = PANELOOM_DISPATCH_HARNESS;
-  char* argv[] = {program, nullptr};
-  const int spawned = posix_spawn(&handles_->pid, program, &actions, nullptr, argv, envp.data());
+  std::string program = dispatch_harness_program();
+  char* argv[] = {program.data(), nullptr};
+  const int spawned = posix_spawn(&handles_->pid, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);

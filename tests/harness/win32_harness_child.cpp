@@ -11,14 +11,6 @@ namespace paneloom::testing {
 
 namespace {
 
-/** The harness is built into the same folder as its suite. */
-std::wstring harness_program() {
-  wchar_t self[MAX_PATH];
-  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (std::filesystem::path(std::wstring(self, length)).parent_path() / "paneloom-dispatch-harness.exe")
-      .wstring();
-}
-
 std::wstring name_of(const std::wstring& entry) { return entry.substr(0, entry.find(L'=', 1)); }
 
 bool same_name(const std::wstring& a, const std::wstring& b) {
@@ -26,15 +18,16 @@ bool same_name(const std::wstring& a, const std::wstring& b) {
                                 TRUE) == CSTR_EQUAL;
 }
 
-/** This process's environment block with `overrides` laid over it; names ignore case, as the system's do. */
-std::wstring environment_block(const std::vector<std::string>& overrides) {
+/** The entries, laid over this process's environment when so asked; names ignore case, as the system's do. */
+std::wstring environment_block(const std::vector<std::string>& given, Environment kind) {
   std::vector<std::wstring> entries;
-  for (const auto& entry : overrides) entries.push_back(*os::to_utf16(entry));
+  for (const auto& entry : given) entries.push_back(*os::to_utf16(entry));
   wchar_t* block = ::GetEnvironmentStringsW();
-  for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+  for (const wchar_t* entry = block; kind == Environment::overlaid && *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
     const std::wstring text = entry;
     bool overridden = false;
-    for (std::size_t i = 0; i < overrides.size(); ++i)
+    for (std::size_t i = 0; i < given.size(); ++i)
       overridden = overridden || same_name(name_of(text), name_of(entries[i]));
     if (!overridden) entries.push_back(text);
   }
@@ -51,6 +44,16 @@ void close(HANDLE& handle) {
 
 }  // namespace
 
+// Built into, or copied to, the same folder as the suite that starts it.
+std::string dispatch_harness_program() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const auto program =
+      std::filesystem::path(std::wstring(self, length)).parent_path() / "paneloom-dispatch-harness.exe";
+  const std::u8string text = program.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 struct HarnessChild::Handles {
   HANDLE process = nullptr;
   HANDLE to_harness = nullptr;
@@ -58,7 +61,7 @@ struct HarnessChild::Handles {
   bool exited = false;
 };
 
-HarnessChild::HarnessChild(const std::vector<std::string>& overrides)
+HarnessChild::HarnessChild(const std::vector<std::string>& entries, Environment kind)
     : handles_(std::make_unique<Handles>()) {
   // Only the child's ends are inherited.
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -76,9 +79,9 @@ HarnessChild::HarnessChild(const std::vector<std::string>& overrides)
   startup.hStdInput = child_input;
   startup.hStdOutput = child_output;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring program = harness_program();
+  std::wstring program = *os::to_utf16(dispatch_harness_program());
   std::wstring command_line = L"\"" + program + L"\"";
-  std::wstring environment = environment_block(overrides);
+  std::wstring environment = environment_block(entries, kind);
   PROCESS_INFORMATION started{};
   const BOOL created =
       ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
