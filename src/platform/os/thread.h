@@ -38,7 +38,8 @@ Status start_detached_thread(std::size_t stack_bytes, Body body) {
     void run() override { body(); }
     Body body;
   };
-  return start_detached_thread(stack_bytes, std::unique_ptr<ThreadBody>(new Callable(std::move(body))));
+  return start_detached_thread(stack_bytes,
+                               std::unique_ptr<ThreadBody>(std::make_unique<Callable>(std::move(body))));
 }
 
 }  // namespace paneloom::os
