@@ -30,9 +30,8 @@ bool flood(window::CommandRequest& request) {
   std::thread([channel, total] {
     std::vector<std::uint8_t> chunk(8192);
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(32 + (i * 7919) % 95);
-    const std::string message = pty::encode_pty_data(chunk);
     for (std::uint64_t sent = 0; sent < total; sent += chunk.size())
-      if (!channel->send(message)) return;
+      if (!channel->send_with_bytes(pty::kPtyDataPrefix, chunk, pty::kPtyDataSuffix)) return;
     channel->send(pty::encode_pty_exit(0));
   }).detach();
   request.reply.resolve(nlohmann::json(nullptr));

@@ -36,7 +36,7 @@ function children(pid) {
     .map(Number);
 }
 
-// In the page: a consumer that parses every message as the bridge does, acknowledges each batch
+// In the page: a consumer that reads every message as the bridge does, acknowledges each batch
 // (after `delay` ms when it plays a slow page) and reports what arrived.
 function consume(channelId, bytes, delay) {
   return new Promise((resolve) => {
@@ -55,6 +55,12 @@ function consume(channelId, bytes, delay) {
       batches++;
       let done = false;
       for (const message of texts) {
+        if (typeof message !== "string") {
+          // Output bytes come in base64, around the rest of their message's text.
+          text += message.p.length + message.b.length + message.s.length;
+          payload += Uint8Array.fromBase64(message.b).length;
+          continue;
+        }
         text += message.length;
         const event = JSON.parse(message);
         if (event.type === "exit") done = true;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,10 @@ using PtyEvent = std::variant<PtyData, PtyExit>;
 
 /** {"type":"data","bytes":[…]} or {"type":"exit","code":…}, without whitespace. */
 std::string encode_pty_event(const PtyEvent& event);
+
+/** A data message's JSON text around its array of byte values. */
+inline constexpr std::string_view kPtyDataPrefix = R"({"type":"data","bytes":)";
+inline constexpr std::string_view kPtyDataSuffix = "}";
 
 /** The data message of `bytes`, written straight from the caller's buffer. */
 std::string encode_pty_data(std::span<const std::uint8_t> bytes);

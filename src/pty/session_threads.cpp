@@ -44,7 +44,7 @@ void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::Ou
     std::size_t filled = read.value();
     const auto now = Clock::now();
     if (now - last_send < kStreamingGap) filled = gather(*reader, buffer, filled, now + kGatherWait);
-    if (!channel->send(encode_pty_data(std::span(buffer.data(), filled)))) break;
+    if (!channel->send_with_bytes(kPtyDataPrefix, std::span(buffer.data(), filled), kPtyDataSuffix)) break;
     last_send = Clock::now();
   }
   finished->set();

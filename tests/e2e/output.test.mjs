@@ -40,14 +40,22 @@ async function writeFile(path) {
   return { size, lines };
 }
 
-// In the page: from now on, the bytes of every data message any channel delivers, in order.
+// In the page: from now on, the bytes of every data message any channel delivers, in order. A
+// message comes as its JSON text or as the text around its bytes, which are in base64.
 function recordDeliveries() {
   const chunks = [];
   const deliver = window.__paneloomDeliver;
+  const textOf = (message) => {
+    if (typeof message === "string") return message;
+    const bytes = Uint8Array.from(atob(message.b), (char) =>
+      char.charCodeAt(0),
+    );
+    return `${message.p}[${bytes.join(",")}]${message.s}`;
+  };
   window.__paneloomDeliver = (batch) => {
-    for (const texts of Object.values(batch))
-      for (const text of texts) {
-        const event = JSON.parse(text);
+    for (const messages of Object.values(batch))
+      for (const message of messages) {
+        const event = JSON.parse(textOf(message));
         if (event.type === "data") chunks.push(Uint8Array.from(event.bytes));
       }
     deliver(batch);

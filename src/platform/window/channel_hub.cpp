@@ -53,9 +53,14 @@ class HubChannel final : public OutputChannel {
       : state_(std::move(state)), entry_(std::move(entry)) {}
 
   bool send(std::string message) override;
+  bool send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
+                       std::string_view suffix) override;
   std::uint64_t id() const override { return entry_->id; }
 
  private:
+  /** Queues one message, already in the form the page takes, waiting while the window is full. */
+  bool queue(std::string literal);
+
   const std::shared_ptr<ChannelHub::State> state_;
   const std::shared_ptr<Entry> entry_;
 };
@@ -64,7 +69,15 @@ class HubChannel final : public OutputChannel {
 
 bool HubChannel::send(std::string message) {
   // Escaping happens here, on the sender's thread, so the main loop only concatenates.
-  std::string literal = js_string_literal(message);
+  return queue(js_string_literal(message));
+}
+
+bool HubChannel::send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
+                                 std::string_view suffix) {
+  return queue(js_bytes_message(prefix, bytes, suffix));
+}
+
+bool HubChannel::queue(std::string literal) {
   const std::size_t size = literal.size();
   const std::size_t window = state_->limits.window_bytes;
   Entry& entry = *entry_;

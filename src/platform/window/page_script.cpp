@@ -2,6 +2,34 @@
 
 namespace paneloom::window {
 
+namespace {
+
+void append_base64(std::string& out, std::span<const std::uint8_t> bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* cursor = out.data() + start;
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t group =
+        std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+    *cursor++ = kAlphabet[group >> 18];
+    *cursor++ = kAlphabet[(group >> 12) & 63];
+    *cursor++ = kAlphabet[(group >> 6) & 63];
+    *cursor++ = kAlphabet[group & 63];
+  }
+  if (const std::size_t left = bytes.size() - i; left != 0) {
+    const std::uint32_t group =
+        std::uint32_t{bytes[i]} << 16 | (left == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0u);
+    *cursor++ = kAlphabet[group >> 18];
+    *cursor++ = kAlphabet[(group >> 12) & 63];
+    *cursor++ = left == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+    *cursor++ = '=';
+  }
+}
+
+}  // namespace
+
 std::string js_string_literal(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string literal;
@@ -45,6 +73,18 @@ std::string js_string_literal(std::string_view text) {
   }
   literal.push_back('"');
   return literal;
+}
+
+std::string js_bytes_message(std::string_view prefix, std::span<const std::uint8_t> bytes,
+                             std::string_view suffix) {
+  std::string message = "{\"p\":";
+  message.append(js_string_literal(prefix));
+  message.append(",\"b\":\"");
+  append_base64(message, bytes);
+  message.append("\",\"s\":");
+  message.append(js_string_literal(suffix));
+  message.push_back('}');
+  return message;
 }
 
 std::string delivery_script(const DeliveryBatch& batch) {

@@ -58,6 +58,26 @@ TEST(ChannelHub, delivers_each_channels_messages_in_the_order_sent) {
   EXPECT_FALSE(h.hub.take_batch());
 }
 
+TEST(ChannelHub, bytes_go_in_order_with_texts_in_their_carried_form_and_count_at_its_size) {
+  Hub h;
+  auto channel = h.hub.channel(4);
+  const std::vector<std::uint8_t> bytes{104, 105};
+  ASSERT_TRUE(channel->send("first"));
+  ASSERT_TRUE(channel->send_with_bytes(R"({"bytes":)", bytes, "}"));
+  ASSERT_TRUE(channel->send("last"));
+
+  auto batch = h.hub.take_batch();
+  ASSERT_TRUE(batch);
+  ASSERT_EQ(batch->channels.size(), 1u);
+  const auto& messages = batch->channels[0].second;
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(messages[0]), "first");
+  EXPECT_EQ(nlohmann::json::parse(messages[1]),
+            (nlohmann::json{{"p", R"({"bytes":)"}, {"b", "aGk="}, {"s", "}"}}));
+  EXPECT_EQ(nlohmann::json::parse(messages[2]), "last");
+  EXPECT_EQ(h.hub.stats(4).bytes_in_flight, messages[0].size() + messages[1].size() + messages[2].size());
+}
+
 TEST(ChannelHub, bounds_the_bytes_in_flight_and_holds_the_sender_until_the_page_acknowledges) {
   Hub h(ChannelLimits{.window_bytes = 64, .batch_bytes = 1024});
   auto channel = h.hub.channel(7);

@@ -31,6 +31,29 @@ TEST(PageScript, a_literal_reads_back_as_the_same_text) {
     EXPECT_EQ(nlohmann::json::parse(js_string_literal(text)).get<std::string>(), text);
 }
 
+TEST(PageScript, a_bytes_message_carries_its_text_around_the_bytes_in_base64) {
+  const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
+      {{}, ""},
+      {{0}, "AA=="},
+      {{0, 255}, "AP8="},
+      {{'h', 'e', 'l', 'l', 'o'}, "aGVsbG8="},
+      {{0xfb, 0xff, 0xbf}, "+/+/"},
+      {{27, '[', '1', 'm', '\n', 0x80}, "G1sxbQqA"},
+  };
+  for (const auto& [bytes, base64] : cases) {
+    const auto message = nlohmann::json::parse(js_bytes_message(R"({"type":"data","bytes":)", bytes, "}"));
+    EXPECT_EQ(message, (nlohmann::json{{"p", R"({"type":"data","bytes":)"}, {"b", base64}, {"s", "}"}}));
+  }
+}
+
+TEST(PageScript, a_bytes_message_escapes_the_text_around_the_bytes) {
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  const auto message = nlohmann::json::parse(js_bytes_message("\"\n\xe2\x80\xa8", bytes, "</script>"));
+  EXPECT_EQ(message.at("p"), "\"\n\xe2\x80\xa8");
+  EXPECT_EQ(message.at("b"), "AQID");
+  EXPECT_EQ(message.at("s"), "</script>");
+}
+
 TEST(PageScript, a_delivery_groups_messages_per_channel_in_order) {
   DeliveryBatch batch;
   batch.channels.push_back({3, {js_string_literal("{\"n\":1}"), js_string_literal("{\"n\":2}")}});

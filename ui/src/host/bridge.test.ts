@@ -11,7 +11,9 @@ let respond: (call: Call) => unknown;
 
 type HostWindow = Window & {
   webkit?: unknown;
-  __paneloomDeliver?: (batch: Record<string, string[]>) => void;
+  __paneloomDeliver?: (
+    batch: Record<string, (string | { p: string; b: string; s: string })[]>,
+  ) => void;
   __paneloomEvent?: (name: string, payload: unknown) => void;
 };
 const hostWindow = window as HostWindow;
@@ -89,16 +91,36 @@ describe("Channel", () => {
     ]);
   });
 
-  it("reads each message's text with the channel's own reader", async () => {
+  it("reads each message with the channel's own reader", async () => {
     const host = await loadHost();
-    const channel = new host.Channel<number>((text) => text.length);
-    const seen: number[] = [];
+    const channel = new host.Channel<string>((message) => JSON.stringify(message));
+    const seen: string[] = [];
     channel.onmessage = (message) => void seen.push(message);
 
-    hostWindow.__paneloomDeliver!({ [channel.id]: ["abc", '{"n":1}'] });
+    const carried = { p: '{"b":', b: "AAE=", s: "}" };
+    hostWindow.__paneloomDeliver!({ [channel.id]: ["abc", carried] });
     await flush();
 
-    expect(seen).toEqual([3, 7]);
+    expect(seen).toEqual(['"abc"', JSON.stringify(carried)]);
+  });
+
+  it.each([
+    ["", []],
+    ["AA==", [0]],
+    ["AP8=", [0, 255]],
+    ["aGVsbG8=", [104, 101, 108, 108, 111]],
+    ["G1sxbQ==", [27, 91, 49, 109]],
+  ])("reads bytes carried as %s as the JSON text of their array", async (b, bytes) => {
+    const host = await loadHost();
+    const channel = new host.Channel<{ type: string; bytes: number[] }>();
+    const seen: unknown[] = [];
+    channel.onmessage = (message) => void seen.push(message);
+
+    hostWindow.__paneloomDeliver!({ [channel.id]: [{ p: '{"type":"x","bytes":', b, s: "}" }] });
+    await flush();
+
+    expect(seen).toEqual([{ type: "x", bytes }]);
+    expect(callsOf("channel.ack")).toHaveLength(1);
   });
 
   it("acknowledges a message only after the promise onmessage returned has settled", async () => {

@@ -6,8 +6,10 @@ interface ReplyingHandler {
   postMessage(text: string): Promise<unknown>;
 }
 
-/** One delivery from the shell: per channel id, its messages in order, each as JSON text. */
-export type DeliveryBatch = Record<string, string[]>;
+import type { ChannelMessage } from "./channelMessage";
+
+/** One delivery from the shell: per channel id, its messages in order. */
+export type DeliveryBatch = Record<string, ChannelMessage[]>;
 
 interface BridgeWindow {
   webkit?: { messageHandlers?: { paneloom?: ReplyingHandler } };
@@ -34,8 +36,8 @@ function warn(what: string, error: unknown): void {
   console.warn(`[Paneloom] ${what}`, error);
 }
 
-/** Takes one message's JSON text; reading it is the listener's. */
-type Deliver = (text: string) => void;
+/** Takes one message as carried; reading it is the listener's. */
+type Deliver = (message: ChannelMessage) => void;
 const channelHandlers = new Map<number, Deliver>();
 const closedChannels = new Set<number>();
 
@@ -74,7 +76,7 @@ function flushAcks(): void {
 }
 
 bridgeWindow.__paneloomDeliver = (batch) => {
-  for (const [key, texts] of Object.entries(batch)) {
+  for (const [key, messages] of Object.entries(batch)) {
     const id = Number(key);
     const deliver = channelHandlers.get(id);
     if (!deliver) {
@@ -82,7 +84,7 @@ bridgeWindow.__paneloomDeliver = (batch) => {
       closeChannel(id);
       continue;
     }
-    for (const text of texts) deliver(text);
+    for (const message of messages) deliver(message);
   }
 };
 

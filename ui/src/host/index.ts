@@ -1,6 +1,7 @@
 // The interface's one way to the window shell: host commands, output channels and window operations.
 // Nothing else in the interface touches the shell; tests replace this module with a fake.
 import { acknowledge, closeChannel, listenEvent, registerChannel, request } from "./bridge";
+import { messageText, type ChannelMessage } from "./channelMessage";
 import { installDragRegion } from "./dragRegion";
 
 export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
@@ -18,24 +19,27 @@ let nextChannelId = 1;
 /**
  * An ordered host-to-page channel. The host bounds the bytes in flight per channel; the page
  * acknowledges each message once its handler is done with it (after the promise it returns settles),
- * so a slow consumer slows the producer instead of queueing without bound. `decode` reads a message's
- * JSON text (JSON.parse unless the channel's messages have a faster reader).
+ * so a slow consumer slows the producer instead of queueing without bound. `decode` reads a message
+ * as carried (its JSON text parsed, unless the channel's messages have a faster reader).
  */
 export class Channel<T> {
   readonly id = nextChannelId++;
   onmessage: (message: T) => void | Promise<void> = () => {};
   private closed = false;
 
-  constructor(private readonly decode: (text: string) => T = JSON.parse) {
-    registerChannel(this.id, (text) => this.receive(text));
+  constructor(
+    private readonly decode: (message: ChannelMessage) => T = (message) =>
+      JSON.parse(messageText(message)) as T,
+  ) {
+    registerChannel(this.id, (message) => this.receive(message));
   }
 
-  private receive(text: string): void {
+  private receive(carried: ChannelMessage): void {
     if (this.closed) return;
     const id = this.id;
     let message: T;
     try {
-      message = this.decode(text);
+      message = this.decode(carried);
     } catch (error) {
       console.warn(`[Paneloom] unreadable message on channel ${id}`, error);
       acknowledge(id);

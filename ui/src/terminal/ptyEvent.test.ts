@@ -1,5 +1,8 @@
 import { decodePtyEvent } from "./ptyEvent";
 
+const base64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
+const carried = (bytes: number[]) => ({ p: '{"type":"data","bytes":', b: base64(bytes), s: "}" });
+
 describe("decodePtyEvent", () => {
   it.each([
     ['{"type":"data","bytes":[104,105]}', [104, 105]],
@@ -47,5 +50,37 @@ describe("decodePtyEvent", () => {
     const bytes = (json as { bytes: number[] }).bytes;
     const event = decodePtyEvent(text);
     expect(event.type === "data" && event.bytes).toEqual(Uint8Array.from(bytes));
+  });
+
+  it.each([
+    [[]],
+    [[104, 105]],
+    [[0, 10, 27, 127, 128, 255]],
+    [Array.from({ length: 8192 }, (_, i) => (i * 7) % 256)],
+  ])("reads data carried in base64 as its bytes (%#)", (bytes) => {
+    const event = decodePtyEvent(carried(bytes));
+    expect(event.type === "data" && [...event.bytes]).toEqual(bytes);
+  });
+
+  it("reads carried data without the engine's own base64 reader", () => {
+    const native = (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64;
+    (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64 = undefined;
+    try {
+      const event = decodePtyEvent(carried([1, 200, 255, 0]));
+      expect(event.type === "data" && [...event.bytes]).toEqual([1, 200, 255, 0]);
+    } finally {
+      (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64 = native;
+    }
+  });
+
+  it("reads carried bytes around any other text as the JSON they make", () => {
+    const event = decodePtyEvent({ p: '{"bytes":', b: base64([9, 8]), s: ',"type":"data"}' });
+    expect(event.type === "data" && [...event.bytes]).toEqual([9, 8]);
+  });
+
+  it("refuses carried bytes that are not base64", () => {
+    expect(() =>
+      decodePtyEvent({ p: '{"type":"data","bytes":', b: "not base64!", s: "}" }),
+    ).toThrow();
   });
 });

@@ -1,16 +1,24 @@
+import { carriedBytes, messageText, type ChannelMessage } from "../host/channelMessage";
+
 /** One message on a pane's output channel: a chunk of shell output, or the end of the shell. */
 export type PtyEvent = { type: "data"; bytes: Uint8Array } | { type: "exit"; code: number | null };
 
-const DATA_HEAD = '{"type":"data","bytes":[';
+const DATA_PREFIX = '{"type":"data","bytes":';
+const DATA_SUFFIX = "}";
+const DATA_HEAD = `${DATA_PREFIX}[`;
 const DATA_TAIL = "]}";
 const COMMA = 0x2c;
 const ZERO = 0x30;
 
 /**
- * Reads a message's JSON text. A data message in the host's own compact form is read straight into
- * one byte array: parsing it as JSON would first build a list of numbers, as large again as the text.
+ * Reads a message. A data message carried as base64, or in the host's own compact text, is read
+ * straight into one byte array: parsing it as JSON would first build a list of numbers.
  */
-export function decodePtyEvent(text: string): PtyEvent {
+export function decodePtyEvent(message: ChannelMessage): PtyEvent {
+  if (typeof message !== "string" && message.p === DATA_PREFIX && message.s === DATA_SUFFIX) {
+    return { type: "data", bytes: carriedBytes(message) };
+  }
+  const text = messageText(message);
   const bytes = readCompactData(text);
   if (bytes) return { type: "data", bytes };
   const event = JSON.parse(text) as { type: string; bytes?: number[]; code?: number | null };
