@@ -6,14 +6,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/window/drain_window.h"
+
 namespace paneloom::window {
 
 namespace {
 
 struct Entry {
-  explicit Entry(std::uint64_t channel_id) : id(channel_id) {}
+  Entry(std::uint64_t channel_id, const ChannelLimits& limits)
+      : id(channel_id), window({limits.min_window_bytes, limits.window_bytes, limits.drain_time}) {}
 
   const std::uint64_t id;
+  DrainWindow window;
   std::deque<std::string> queued;
   std::deque<std::size_t> delivered;  // sizes of delivered, unacknowledged messages, oldest first
   std::size_t in_flight = 0;
@@ -79,14 +83,14 @@ bool HubChannel::send_with_bytes(std::string_view prefix, std::span<const std::u
 
 bool HubChannel::queue(std::string literal) {
   const std::size_t size = literal.size();
-  const std::size_t window = state_->limits.window_bytes;
   Entry& entry = *entry_;
+  const auto fits = [&] { return entry.in_flight == 0 || entry.in_flight + size <= entry.window.bytes(); };
 
   std::unique_lock lock(state_->mutex);
-  if (!entry.closed && entry.in_flight != 0 && entry.in_flight + size > window) {
+  if (!entry.closed && !fits()) {
+    entry.window.held();
     ++entry.waiting;
-    entry.space.wait(
-        lock, [&] { return entry.closed || entry.in_flight == 0 || entry.in_flight + size <= window; });
+    entry.space.wait(lock, [&] { return entry.closed || fits(); });
     --entry.waiting;
   }
   if (entry.closed) return false;
@@ -111,7 +115,7 @@ ChannelHub::~ChannelHub() { close_page(); }
 OutputChannelPtr ChannelHub::channel(std::uint64_t id) {
   std::lock_guard lock(state_->mutex);
   auto& entry = state_->entries[id];
-  if (!entry) entry = std::make_shared<Entry>(id);
+  if (!entry) entry = std::make_shared<Entry>(id, state_->limits);
   return std::make_shared<HubChannel>(state_, entry);
 }
 
@@ -156,20 +160,22 @@ void ChannelHub::acknowledge(std::uint64_t id, std::size_t count) {
   const auto found = state_->entries.find(id);
   if (found == state_->entries.end()) return;
   Entry& entry = *found->second;
-  bool freed = false;
+  std::size_t freed = 0;
   for (; count > 0 && !entry.delivered.empty(); --count) {
-    entry.in_flight -= entry.delivered.front();
+    freed += entry.delivered.front();
     entry.delivered.pop_front();
-    freed = true;
   }
-  if (freed) entry.space.notify_all();
+  if (freed == 0) return;
+  entry.in_flight -= freed;
+  entry.window.acknowledged(freed, DrainWindow::Clock::now());
+  entry.space.notify_all();
 }
 
 void ChannelHub::close(std::uint64_t id) {
   std::lock_guard lock(state_->mutex);
   auto& entry = state_->entries[id];
   // A channel closed before the host ever used it stays closed for this page.
-  if (!entry) entry = std::make_shared<Entry>(id);
+  if (!entry) entry = std::make_shared<Entry>(id, state_->limits);
   close_entry(*entry);
 }
 
@@ -185,8 +191,8 @@ ChannelStats ChannelHub::stats(std::uint64_t id) const {
   const auto found = state_->entries.find(id);
   if (found == state_->entries.end()) return {};
   const Entry& entry = *found->second;
-  return ChannelStats{entry.in_flight, entry.queued.size(), entry.delivered.size(), entry.waiting,
-                      entry.closed};
+  return ChannelStats{entry.in_flight,        entry.window.bytes(), entry.queued.size(),
+                      entry.delivered.size(), entry.waiting,        entry.closed};
 }
 
 }  // namespace paneloom::window

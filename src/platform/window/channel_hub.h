@@ -2,6 +2,7 @@
 // Flow control of the host-to-page channels, free of GTK: senders on any thread queue messages, the
 // main loop takes them out in batches for the page, and the page's acknowledgements open the window
 // again. Bytes in flight (queued plus delivered but not acknowledged) are bounded per channel.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,17 +14,20 @@
 
 namespace paneloom::window {
 
-// The window bounds how much output is still on its way to the screen when a shell stops (Ctrl+C),
-// about a quarter of it in terminal bytes. It must cover what the page parses while acknowledgements
-// travel back (an emulator time slice and two process hops), or the page sits idle: at 512 KiB a
-// `cat` ran 2.5 times slower than at 2 MiB.
+// A channel's window is what the page handles in `drain_time`, so output still on its way when a
+// shell stops (Ctrl+C) is drawn that soon; it must also cover what the page parses while
+// acknowledgements travel back, or the page sits idle (a `cat` ran 2.5 times slower at a fixed 512 KiB
+// than at 2 MiB). `window_bytes` bounds it, and with it the memory a channel holds.
 struct ChannelLimits {
-  std::size_t window_bytes = 2u << 20;   // per channel: queued plus unacknowledged
+  std::size_t window_bytes = 2u << 20;   // per channel at most: queued plus unacknowledged
   std::size_t batch_bytes = 256u << 10;  // per batch handed to the page
+  std::size_t min_window_bytes = 128u << 10;
+  std::chrono::steady_clock::duration drain_time = std::chrono::milliseconds(80);
 };
 
 struct ChannelStats {
   std::size_t bytes_in_flight = 0;
+  std::size_t window_bytes = 0;
   std::size_t queued_messages = 0;
   std::size_t unacknowledged_messages = 0;
   std::size_t waiting_senders = 0;

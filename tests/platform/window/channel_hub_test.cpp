@@ -114,6 +114,13 @@ TEST(ChannelHub, bounds_the_bytes_in_flight_and_holds_the_sender_until_the_page_
   EXPECT_LE(h.hub.stats(7).bytes_in_flight, 64u);
 }
 
+TEST(ChannelHub, a_channel_starts_at_its_least_window_within_the_bound) {
+  Hub wide(ChannelLimits{.window_bytes = 1u << 20, .batch_bytes = 1024, .min_window_bytes = 4096});
+  EXPECT_EQ(wide.hub.stats(wide.hub.channel(1)->id()).window_bytes, 4096u);
+  Hub narrow(ChannelLimits{.window_bytes = 64, .batch_bytes = 1024, .min_window_bytes = 4096});
+  EXPECT_EQ(narrow.hub.stats(narrow.hub.channel(1)->id()).window_bytes, 64u);
+}
+
 TEST(ChannelHub, a_message_larger_than_the_window_passes_when_nothing_is_in_flight) {
   Hub h(ChannelLimits{.window_bytes = 16, .batch_bytes = 1024});
   auto channel = h.hub.channel(1);
