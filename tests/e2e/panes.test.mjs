@@ -79,6 +79,11 @@ describe("terminal sessions in the window", () => {
     assert.match(text, /echo sum-\$\(\(6\*7\)\)/, "the shell echoed the typed line");
   });
 
+  it("the shell does not inherit what the window sets for its web engine", async () => {
+    await type(app, 'echo "engine-[${JSC_forceRAMSize-none}]"\n');
+    await waitForScreen(app, /^engine-\[none\]$/m);
+  });
+
   it("an exit with an error code shows the grey line and the next key restarts the pane", async () => {
     await type(app, "clear; exit 3\n");
     await waitForScreen(app, /\[process exited with code 3\] press any key to restart/);

@@ -169,7 +169,10 @@ gboolean ShellWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 }
 
 void ShellWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<ShellWebView*>(data)->events_.page_replaced();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<ShellWebView*>(data);
+  self->web_process_tuning_.end();
+  self->events_.page_replaced();
 }
 
 void ShellWebView::on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,

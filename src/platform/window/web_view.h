@@ -11,6 +11,7 @@
 #include "platform/window/answer_once.h"
 #include "platform/window/app_context.h"
 #include "platform/window/gobject_ptr.h"
+#include "platform/window/web_process_tuning.h"
 
 namespace paneloom::window {
 
@@ -58,6 +59,7 @@ class ShellWebView {
 
   const AppContext& context_;
   const WebViewEvents events_;
+  WebProcessTuning web_process_tuning_;  // before the context, whose web process reads it
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GObjectPtr<WebKitWebView> view_;
