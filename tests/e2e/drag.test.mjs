@@ -40,18 +40,6 @@ const GAMMA = "0c3ec000-0000-4000-8000-00000000000c";
 /** A press point on the header's free middle, away from the title's double-click and the buttons. */
 const grip = (pane) => at(pane.header, 0.45, 0.5);
 
-async function endApp(app) {
-  await app.end();
-  // WebKit's helper processes can go on writing their shader cache for a while after the app ends.
-  await waitFor(
-    () => {
-      app.removeFolders();
-      return true;
-    },
-    { timeout: 30000, interval: 500, message: "the app's folders to be removed" },
-  );
-}
-
 /** Waits for the drag to be over and its marks gone from the page. */
 async function dragEnded(app) {
   await waitFor(
@@ -87,7 +75,7 @@ describe("dropping a pane onto another pane's edge", () => {
       [, pids[title]] = await runIn(app, title, "echo shell-$$", /^shell-(\d+)$/m);
     }
   });
-  after(() => endApp(app));
+  after(() => app.endAndRemoveFolders());
 
   // Alpha is dragged onto beta each time; whatever the two panes' arrangement, taking alpha out
   // leaves beta alone, so each drop gives the same arrangement from any two-pane layout.
@@ -249,7 +237,7 @@ describe("releases that move nothing", () => {
       BETA,
     );
   });
-  after(() => endApp(app));
+  after(() => app.endAndRemoveFolders());
 
   // Each gesture presses alpha's header; `to` is where the pointer is released, `drags` whether the
   // drag begins on the way (4 px from the press point is enough).
@@ -344,7 +332,7 @@ describe("dragging a separator", () => {
     const column = split("inner-1", "column", [leaf(BETA, "beta"), leaf(GAMMA, "gamma")]);
     app = await startWithLayout(split("outer-1", "row", [leaf(ALPHA, "alpha"), column]), ALPHA);
   });
-  after(() => endApp(app));
+  after(() => app.endAndRemoveFolders());
 
   const separator = (kind) =>
     app.run((cls) => {
@@ -508,7 +496,7 @@ describe("the search bar", () => {
       "the matches are scrolled out of view",
     );
   });
-  after(() => endApp(app));
+  after(() => app.endAndRemoveFolders());
 
   const highlightIn = async (title) => (await highlights(app)).filter((box) => box.pane === title);
   const next = { one: "two", two: "three", three: "one" };

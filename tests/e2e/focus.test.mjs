@@ -99,20 +99,7 @@ describe("the ring and the keys", () => {
       ALPHA,
     );
   });
-  after(async () => {
-    await app.end();
-    await waitFor(
-      () => {
-        app.removeFolders();
-        return true;
-      },
-      {
-        timeout: 30000,
-        interval: 500,
-        message: "the app's folders to be removed",
-      },
-    );
-  });
+  after(() => app.endAndRemoveFolders());
 
   it("at start the active pane's terminal takes the keys", async () => {
     await keysGoTo(app, "alpha", "at start");

@@ -17,21 +17,6 @@ const BETA = "0b2eb000-0000-4000-8000-00000000000b";
 const PATIENT_MS = 90000;
 const patiently = (condition, message) => waitFor(condition, { timeout: PATIENT_MS, message });
 
-async function endApp(app) {
-  await app.end();
-  await waitFor(
-    () => {
-      app.removeFolders();
-      return true;
-    },
-    {
-      timeout: 30000,
-      interval: 500,
-      message: "the app's folders to be removed",
-    },
-  );
-}
-
 /** The client rectangle of the first element that matches, or null. */
 function rectOf(app, selector) {
   return app.run((css) => {
@@ -113,7 +98,7 @@ describe("the pane settings of a small pane", () => {
     );
     await patiently(async () => !(await paneView(app, "beta")).booting, "beta's shell");
   });
-  after(() => endApp(app));
+  after(() => app.endAndRemoveFolders());
 
   it("lie wholly inside the window, unclipped, and its restart button takes the click", async () => {
     await openPaneSettings(app, "beta");
@@ -190,7 +175,7 @@ describe("closing menus and dialogs", () => {
     );
     await keysReach(app, "alpha");
   });
-  after(() => endApp(app));
+  after(() => app.endAndRemoveFolders());
 
   const centre = async (selector) => {
     const box = await rectOf(app, selector);

@@ -87,20 +87,7 @@ describe("twenty-five tabs in a 1000 px window", () => {
   before(async () => {
     app = await startWithTabs();
   });
-  after(async () => {
-    await app.end();
-    await waitFor(
-      () => {
-        app.removeFolders();
-        return true;
-      },
-      {
-        timeout: 30000,
-        interval: 500,
-        message: "the app's folders to be removed",
-      },
-    );
-  });
+  after(() => app.endAndRemoveFolders());
 
   it("shrinks the tabs to 44 px, keeps every button on screen and the active tab in sight", async () => {
     const drawn = await waitFor(

@@ -232,6 +232,23 @@ export class App {
     await exited;
   }
 
+  /** Ends the app, then removes its folders once WebKit's helpers have stopped writing there. */
+  async endAndRemoveFolders() {
+    await this.end();
+    // They can go on writing their shader cache for a while after the app ends.
+    await waitFor(
+      () => {
+        this.removeFolders();
+        return true;
+      },
+      {
+        timeout: 30000,
+        interval: 500,
+        message: "the app's folders to be removed",
+      },
+    );
+  }
+
   /** Removes the app's folders; call it when no later start needs them. */
   removeFolders() {
     // WebKit's helper processes may still be writing their caches for a moment after the app ends.
