@@ -13,6 +13,7 @@
 
 #include "environment_guard.h"
 #include "platform/os/os_error.h"
+#include "pty_manager_fixture.h"
 #include "pty_test_support.h"
 #include "support/recording_channel.h"
 #include "temp_dir.h"
@@ -29,35 +30,8 @@ using testing::sh;
 
 std::string host_cwd() { return std::filesystem::current_path().string(); }
 
-class PtyManagerTest : public ::testing::Test {
+class PtyManagerTest : public testing::PtyManagerFixture {
  protected:
-  ~PtyManagerTest() override {
-    for (const auto& pane : panes_) manager_.kill(pane);
-  }
-
-  std::shared_ptr<RecordingChannel> spawn(const std::string& pane, SpawnOpts opts) {
-    panes_.push_back(pane);
-    auto channel = std::make_shared<RecordingChannel>(++channels_);
-    const Status status = manager_.spawn(pane, std::move(opts), channel);
-    EXPECT_TRUE(status.ok()) << status.error();
-    return channel;
-  }
-
-  /** Starts a write; the future gets its answer. */
-  std::future<Status> write_async(const std::string& pane, std::string data) {
-    auto answer = std::make_shared<std::promise<Status>>();
-    auto future = answer->get_future();
-    manager_.write(pane, std::move(data), [answer](Status status) { answer->set_value(std::move(status)); });
-    return future;
-  }
-
-  Status write(const std::string& pane, std::string data) {
-    auto future = write_async(pane, std::move(data));
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-      return Err{"write not answered"};
-    return future.get();
-  }
-
   /** Spawns a shell and waits until both its threads are done: the whole transcript. */
   testing::Transcript run(SpawnOpts opts) {
     auto channel = spawn("run-" + std::to_string(channels_ + 1), std::move(opts));
@@ -85,10 +59,6 @@ class PtyManagerTest : public ::testing::Test {
     });
     return pids;
   }
-
-  PtyManager manager_;
-  std::vector<std::string> panes_;
-  std::uint64_t channels_ = 0;
 };
 
 // Everything a shell prints crosses one pty; its line discipline turns "\n" into "\r\n".

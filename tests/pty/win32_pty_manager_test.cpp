@@ -1,13 +1,10 @@
 // The PTY manager and its session threads on the Windows pseudo-console, with the console test child.
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "console_child.h"
 #include "environment_guard.h"
-#include "pty/pty_manager.h"
+#include "pty_manager_fixture.h"
 #include "pty_test_support.h"
-#include "support/recording_channel.h"
 
 namespace paneloom::pty {
 namespace {
@@ -27,32 +24,12 @@ SpawnOpts child(std::vector<std::string> steps) {
   return opts;
 }
 
-class Win32PtyManagerTest : public ::testing::Test {
+class Win32PtyManagerTest : public testing::PtyManagerFixture {
  protected:
-  ~Win32PtyManagerTest() override {
-    for (const auto& pane : panes_) manager_.kill(pane);
-  }
-
-  std::shared_ptr<RecordingChannel> spawn(const std::string& pane, SpawnOpts opts) {
-    panes_.push_back(pane);
-    auto channel = std::make_shared<RecordingChannel>(++channels_);
-    const Status status = manager_.spawn(pane, std::move(opts), channel);
-    EXPECT_TRUE(status.ok()) << status.error();
-    return channel;
-  }
-
+  // A console child starts slowly under Wine.
   Status write(const std::string& pane, std::string data) {
-    auto answer = std::make_shared<std::promise<Status>>();
-    auto future = answer->get_future();
-    manager_.write(pane, std::move(data), [answer](Status status) { answer->set_value(std::move(status)); });
-    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-      return Err{"write not answered"};
-    return future.get();
+    return PtyManagerFixture::write(pane, std::move(data), std::chrono::seconds(30));
   }
-
-  PtyManager manager_;
-  std::vector<std::string> panes_;
-  std::uint64_t channels_ = 0;
 };
 
 TEST_F(Win32PtyManagerTest, output_and_the_exit_code_reach_the_channel) {
