@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Origin } from "selenium-webdriver";
 import { startApp } from "./lib/app.mjs";
+import { processTable, treeOf } from "./lib/processes.mjs";
 import { waitFor } from "./lib/wait.mjs";
 
 /** The drawn rows of every pane of the active tab, in the panes' order. */
@@ -48,14 +49,17 @@ async function type(app, text) {
 async function readyPane(app, index = 0) {
   await waitFor(
     () =>
-      app.run(
-        (i) => {
-          const pane = document.querySelectorAll(".pane-wrap:not(.hidden) .pane")[i];
-          const textarea = pane?.querySelector(".xterm-helper-textarea");
-          return Boolean(textarea) && !pane.querySelector(".terminal-booting") && document.activeElement === textarea;
-        },
-        index,
-      ),
+      app.run((i) => {
+        const pane = document.querySelectorAll(".pane-wrap:not(.hidden) .pane")[
+          i
+        ];
+        const textarea = pane?.querySelector(".xterm-helper-textarea");
+        return (
+          Boolean(textarea) &&
+          !pane.querySelector(".terminal-booting") &&
+          document.activeElement === textarea
+        );
+      }, index),
     { message: `pane ${index} to start with the keyboard focus` },
   );
   // The prompt: any text drawn by the shell.
@@ -76,17 +80,52 @@ describe("terminal sessions in the window", () => {
   it("typed keys reach the shell and its answer is drawn", async () => {
     await type(app, "echo sum-$((6*7))\n");
     const text = await waitForScreen(app, /^sum-42$/m);
-    assert.match(text, /echo sum-\$\(\(6\*7\)\)/, "the shell echoed the typed line");
+    assert.match(
+      text,
+      /echo sum-\$\(\(6\*7\)\)/,
+      "the shell echoed the typed line",
+    );
   });
 
   it("the shell does not inherit what the window sets for its web engine", async () => {
-    await type(app, 'echo "engine-[${JSC_forceRAMSize-none}]"\n');
-    await waitForScreen(app, /^engine-\[none\]$/m);
+    await type(
+      app,
+      'echo "engine-[${JSC_forceRAMSize-none}|${WEBKIT_SKIA_ENABLE_CPU_RENDERING-none}]"\n',
+    );
+    await waitForScreen(app, /^engine-\[none\|none\]$/m);
+  });
+
+  it("the web engine's own processes start with what the window sets for them", () => {
+    const table = processTable();
+    const engines = treeOf([app.pid], table).filter(
+      (pid) => table.get(pid).comm === "WebKitWebProces",
+    );
+    assert.notEqual(
+      engines.length,
+      0,
+      "the window's web process runs below it",
+    );
+    for (const pid of engines) {
+      const environment = readFileSync(`/proc/${pid}/environ`, "latin1").split(
+        "\0",
+      );
+      assert.ok(
+        environment.includes("JSC_forceRAMSize=536870912"),
+        "the engine's heap size",
+      );
+      assert.ok(
+        environment.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"),
+        "painting on the processor",
+      );
+    }
   });
 
   it("an exit with an error code shows the grey line and the next key restarts the pane", async () => {
     await type(app, "clear; exit 3\n");
-    await waitForScreen(app, /\[process exited with code 3\] press any key to restart/);
+    await waitForScreen(
+      app,
+      /\[process exited with code 3\] press any key to restart/,
+    );
     const grey = await app.run(() =>
       [...document.querySelectorAll(".xterm-rows span")]
         .filter((span) => span.textContent.includes("process exited"))
@@ -95,42 +134,83 @@ describe("terminal sessions in the window", () => {
     assert.equal(grey, true, "the exit line is drawn in bright black");
 
     await type(app, "z");
-    await waitFor(async () => !(await screenOf(app)).includes("process exited"), {
-      message: "a fresh terminal after the key",
-    });
+    await waitFor(
+      async () => !(await screenOf(app)).includes("process exited"),
+      {
+        message: "a fresh terminal after the key",
+      },
+    );
     await readyPane(app);
     await type(app, "echo fresh-$((1+1))\n");
     const text = await waitForScreen(app, /^fresh-2$/m);
-    assert.doesNotMatch(text, /zecho/, "the restarting key never reached the new shell");
+    assert.doesNotMatch(
+      text,
+      /zecho/,
+      "the restarting key never reached the new shell",
+    );
   });
 
   it("a clean exit closes the pane and leaves the others", async () => {
-    await app.driver.actions().keyDown("\uE00A").keyDown("\uE008").sendKeys("=").keyUp("\uE008").keyUp("\uE00A").perform();
-    await waitFor(async () => (await screens(app)).length === 2, { message: "a second pane" });
+    await app.driver
+      .actions()
+      .keyDown("\uE00A")
+      .keyDown("\uE008")
+      .sendKeys("=")
+      .keyUp("\uE008")
+      .keyUp("\uE00A")
+      .perform();
+    await waitFor(async () => (await screens(app)).length === 2, {
+      message: "a second pane",
+    });
     await readyPane(app, 1);
     await type(app, "exit\n");
-    await waitFor(async () => (await screens(app)).length === 1, { message: "the exited pane to close" });
-    assert.ok(await app.run(() => document.querySelector(".pane .xterm-rows") !== null));
+    await waitFor(async () => (await screens(app)).length === 1, {
+      message: "the exited pane to close",
+    });
+    assert.ok(
+      await app.run(() => document.querySelector(".pane .xterm-rows") !== null),
+    );
   });
 
   it("right-click copies the selection, then pastes it as typed input", async () => {
-    await app.run(() => document.querySelector(".pane .xterm-helper-textarea").focus());
+    await app.run(() =>
+      document.querySelector(".pane .xterm-helper-textarea").focus(),
+    );
     await type(app, "clear; echo zebra7\n");
     await waitForScreen(app, /^zebra7$/m);
     const word = await app.run(() => {
-      const row = [...document.querySelectorAll(".pane .xterm-rows > div")].find((r) => r.textContent.trim() === "zebra7");
+      const row = [
+        ...document.querySelectorAll(".pane .xterm-rows > div"),
+      ].find((r) => r.textContent.trim() === "zebra7");
       const rect = row.getBoundingClientRect();
-      return { x: Math.round(rect.left + 12), y: Math.round(rect.top + rect.height / 2) };
+      return {
+        x: Math.round(rect.left + 12),
+        y: Math.round(rect.top + rect.height / 2),
+      };
     });
-    const pointer = () => app.driver.actions().move({ x: word.x, y: word.y, origin: Origin.VIEWPORT });
-    const selected = () => app.run(() => document.querySelector(".pane .xterm-selection")?.childElementCount ?? 0);
+    const pointer = () =>
+      app.driver
+        .actions()
+        .move({ x: word.x, y: word.y, origin: Origin.VIEWPORT });
+    const selected = () =>
+      app.run(
+        () =>
+          document.querySelector(".pane .xterm-selection")?.childElementCount ??
+          0,
+      );
     await pointer().doubleClick().perform();
-    await waitFor(async () => (await selected()) > 0, { message: "the word to be selected" });
+    await waitFor(async () => (await selected()) > 0, {
+      message: "the word to be selected",
+    });
     await pointer().contextClick().perform();
-    await waitFor(async () => (await selected()) === 0, { message: "the copied selection to be cleared" });
+    await waitFor(async () => (await selected()) === 0, {
+      message: "the copied selection to be cleared",
+    });
     // Without a selection the right-click pastes: the word lands after the prompt as typed input.
     await pointer().contextClick().perform();
-    await waitForScreen(app, /\S ?zebra7\s*$/, { message: "the pasted word after the prompt" });
+    await waitForScreen(app, /\S ?zebra7\s*$/, {
+      message: "the pasted word after the prompt",
+    });
     await type(app, "-pasted");
     await waitForScreen(app, /zebra7-pasted\s*$/);
     await type(app, "\uE007");
@@ -150,13 +230,21 @@ describe("the profile manager", () => {
   });
 
   it("writes an edited profile to profiles.json 400 ms after the last change", async () => {
-    const file = join(app.folders.config, "com.tavic.paneloom", "profiles.json");
-    await waitFor(() => existsSync(file), { message: "the first profiles.json" });
+    const file = join(
+      app.folders.config,
+      "com.tavic.paneloom",
+      "profiles.json",
+    );
+    await waitFor(() => existsSync(file), {
+      message: "the first profiles.json",
+    });
     const first = JSON.parse(readFileSync(file, "utf8"));
 
     await app.driver.findElement({ css: ".newtab.caret" }).click();
     await app.driver.findElement({ css: ".newtab-menu-manage" }).click();
-    const name = await app.driver.findElement({ css: ".pm-form input[type=text]" });
+    const name = await app.driver.findElement({
+      css: ".pm-form input[type=text]",
+    });
     await name.clear();
     await name.sendKeys("My ");
     const lastChange = Date.now();
@@ -168,11 +256,24 @@ describe("the profile manager", () => {
       },
       { message: "the renamed profile in profiles.json" },
     );
-    assert.ok(Date.now() - lastChange >= 400, "the save waits for 400 ms without changes");
+    assert.ok(
+      Date.now() - lastChange >= 400,
+      "the save waits for 400 ms without changes",
+    );
     assert.deepEqual(written, {
       ...first,
-      profiles: [{ ...first.profiles[0], name: "My shell" }, ...first.profiles.slice(1)],
+      profiles: [
+        { ...first.profiles[0], name: "My shell" },
+        ...first.profiles.slice(1),
+      ],
     });
-    assert.equal(await app.run(() => document.querySelector(".pm-list-item.active .pm-list-name").textContent), "My shell");
+    assert.equal(
+      await app.run(
+        () =>
+          document.querySelector(".pm-list-item.active .pm-list-name")
+            .textContent,
+      ),
+      "My shell",
+    );
   });
 });

@@ -2,24 +2,34 @@
 
 #include <glib.h>
 
+#include <array>
+
 namespace paneloom::window {
 
 namespace {
 
-constexpr char kRamSizeVariable[] = "JSC_forceRAMSize";
-constexpr char kRamSize[] = "536870912";  // 512 MiB: 128 MiB to 512 MiB measured alike
+struct Variable {
+  const char* name;
+  const char* value;
+};
+
+constexpr std::array kVariables{
+    Variable{"JSC_forceRAMSize", "536870912"},  // 512 MiB: 128 MiB to 512 MiB measured alike
+    Variable{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+};
 
 }  // namespace
 
 WebProcessTuning::WebProcessTuning() {
-  if (g_getenv(kRamSizeVariable) != nullptr) return;
-  set_ = g_setenv(kRamSizeVariable, kRamSize, FALSE) != FALSE;
+  for (const auto& variable : kVariables) {
+    if (g_getenv(variable.name) != nullptr) continue;
+    if (g_setenv(variable.name, variable.value, FALSE) != FALSE) set_.emplace_back(variable.name);
+  }
 }
 
 void WebProcessTuning::end() {
-  if (!set_) return;
-  set_ = false;
-  g_unsetenv(kRamSizeVariable);
+  for (const auto& name : set_) g_unsetenv(name.c_str());
+  set_.clear();
 }
 
 }  // namespace paneloom::window
