@@ -46,6 +46,19 @@ std::vector<json> HarnessProcess::all() {
   return until([](const json&) { return false; });
 }
 
+std::vector<std::string> HarnessProcess::exchange(const std::vector<json>& requests) {
+  for (const auto& request : requests) send(request);
+  close_input();
+  std::vector<std::string> lines;
+  while (auto line = next_text()) lines.push_back(*line);
+  EXPECT_EQ(wait_exit(), 0);
+  return lines;
+}
+
+json command_request(const std::string& name, json args) {
+  return {{"cmd", name}, {"args", std::move(args)}};
+}
+
 void SessionLines::take(const json& line) {
   if (!line.contains("channel")) {
     answers.push_back(line);

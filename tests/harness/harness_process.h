@@ -15,6 +15,9 @@ namespace paneloom::testing {
 /** Where the suite's harness program is. */
 std::string dispatch_harness_program();
 
+/** A command request as the interface sends it. */
+nlohmann::json command_request(const std::string& name, nlohmann::json args = nlohmann::json::object());
+
 /** What the harness's environment is made of. */
 enum class Environment {
   overlaid,  // the NAME=VALUE entries laid over this process's environment
@@ -59,6 +62,8 @@ class HarnessProcess {
   std::vector<nlohmann::json> until(const std::function<bool(const nlohmann::json&)>& last);
   /** Every line up to the end of output. */
   std::vector<nlohmann::json> all();
+  /** Sends the requests, ends the input and reads every line as printed; the harness must exit with 0. */
+  std::vector<std::string> exchange(const std::vector<nlohmann::json>& requests);
   int wait_exit() { return child_.wait_exit(); }
 
  private:

@@ -16,22 +16,19 @@ namespace paneloom::commands {
 namespace {
 
 using nlohmann::json;
+using testing::command_request;
 using testing::Environment;
 using testing::HarnessProcess;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-json request(const std::string& name, json args = json::object()) { return {{"cmd", name}, {"args", args}}; }
-
 /** The answers, one per request, of a harness that gets exactly `environment`. */
 std::vector<json> run_harness(const std::vector<json>& requests,
                               const std::vector<std::string>& environment) {
   HarnessProcess harness(environment, Environment::exact);
-  for (const auto& r : requests) harness.send(r);
-  harness.close_input();
-  const auto answers = harness.all();
-  EXPECT_EQ(harness.wait_exit(), 0);
+  std::vector<json> answers;
+  for (const auto& line : harness.exchange(requests)) answers.push_back(json::parse(line));
   return answers;
 }
 
@@ -41,11 +38,7 @@ TEST(ThroughDispatcher, detect_shells_answers_the_compact_records_with_the_joine
   write_bytes(dir / "pf/Git/bin/bash.exe", "");
   // Only these variables: the machine's own shells must not be found.
   HarnessProcess harness({"SystemRoot=" + (dir / "win"), "programfiles=" + (dir / "pf")}, Environment::exact);
-  harness.send(request("detect_shells", {{"ignored", true}}));
-  harness.close_input();
-  std::vector<std::string> answers;
-  while (auto line = harness.next_text()) answers.push_back(*line);
-  EXPECT_EQ(harness.wait_exit(), 0);
+  const auto answers = harness.exchange({command_request("detect_shells", {{"ignored", true}})});
   ASSERT_EQ(answers.size(), 1u);
   // The exact text: member order and compactness are part of the answer, and a JSON string escapes
   // each backslash of a path.
@@ -62,8 +55,8 @@ TEST(ThroughDispatcher, detect_shells_answers_the_compact_records_with_the_joine
 
 TEST(ThroughDispatcher, without_a_roaming_folder_every_file_command_answers_unknown_path) {
   const auto answers =
-      run_harness({request("load_profiles"), request("save_profiles", {{"contents", "x"}}),
-                   request("load_workspace"), request("save_workspace", {{"contents", "x"}})},
+      run_harness({command_request("load_profiles"), command_request("save_profiles", {{"contents", "x"}}),
+                   command_request("load_workspace"), command_request("save_workspace", {{"contents", "x"}})},
                   {});
   EXPECT_EQ(answers, std::vector<json>(4, json{{"err", "unknown path"}}));
 }
@@ -74,9 +67,10 @@ TEST(ThroughDispatcher, open_external_refuses_other_schemes_and_hands_over_web_a
   write_bytes(dir / "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part' && /bin/mv '" +
                                         record + ".part' '" + record + "'\n");
   ASSERT_EQ(::chmod((dir / "bin/xdg-open").c_str(), 0755), 0);
-  const auto answers = run_harness({request("open_external", {{"url", "HTTPS://example.com"}}),
-                                    request("open_external", {{"url", "https://example.com/?a=1&b=2"}})},
-                                   {"PATH=" + (dir / "bin")});
+  const auto answers =
+      run_harness({command_request("open_external", {{"url", "HTTPS://example.com"}}),
+                   command_request("open_external", {{"url", "https://example.com/?a=1&b=2"}})},
+                  {"PATH=" + (dir / "bin")});
   const std::vector<json> expected = {{{"err", "only http(s) urls are allowed"}}, {{"ok", nullptr}}};
   EXPECT_EQ(answers, expected);
   // The opener may still be running when the harness ends; wait for its record.

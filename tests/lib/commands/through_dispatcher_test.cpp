@@ -23,17 +23,7 @@ using testing::SettingsFolder;
 using testing::TempDir;
 using testing::write_bytes;
 
-json request(const std::string& name, json args = json::object()) { return {{"cmd", name}, {"args", args}}; }
-
-/** The answer lines as printed, one per request. */
-std::vector<std::string> answer_lines(HarnessProcess& harness, const std::vector<json>& requests) {
-  for (const auto& r : requests) harness.send(r);
-  harness.close_input();
-  std::vector<std::string> lines;
-  while (auto line = harness.next_text()) lines.push_back(*line);
-  EXPECT_EQ(harness.wait_exit(), 0);
-  return lines;
-}
+using testing::command_request;
 
 // The harness's own PATH and ProgramFiles lead it. Wine gives every process its own SystemRoot, so
 // the shells found through it are left aside here.
@@ -42,7 +32,7 @@ TEST(ThroughDispatcher, detect_shells_looks_along_the_harness_environment) {
   write_bytes(dir / "bin/pwsh.exe", "");
   write_bytes(dir / "pf/Git/bin/bash.exe", "");
   HarnessProcess harness({"PATH=" + (dir / "bin"), "ProgramFiles=" + (dir / "pf")}, Environment::exact);
-  const auto answers = answer_lines(harness, {request("detect_shells")});
+  const auto answers = harness.exchange({command_request("detect_shells")});
   ASSERT_EQ(answers.size(), 1u);
   const json answer = json::parse(answers[0]);
   ASSERT_TRUE(answer.contains("ok")) << answers[0];
@@ -67,15 +57,15 @@ TEST(ThroughDispatcher, settings_files_load_null_then_keep_the_saved_text) {
   const std::string bom_text = "\xEF\xBB\xBF{\n  \"schemaVersion\": 1\n}";
   HarnessProcess harness(folder.overrides());
   std::vector<json> answers;
-  for (const auto& line : answer_lines(harness, {
-                                                    request("load_profiles"),
-                                                    request("load_workspace"),
-                                                    request("save_profiles", {{"contents", bom_text}}),
-                                                    request("save_workspace", {{"contents", ""}}),
-                                                    request("load_profiles"),
-                                                    request("load_workspace"),
-                                                    request("save_profiles", {{"contents", 5}}),
-                                                }))
+  for (const auto& line : harness.exchange({
+           command_request("load_profiles"),
+           command_request("load_workspace"),
+           command_request("save_profiles", {{"contents", bom_text}}),
+           command_request("save_workspace", {{"contents", ""}}),
+           command_request("load_profiles"),
+           command_request("load_workspace"),
+           command_request("save_profiles", {{"contents", 5}}),
+       }))
     answers.push_back(json::parse(line));
   const std::vector<json> expected = {
       {{"ok", nullptr}},
