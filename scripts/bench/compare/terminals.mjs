@@ -6,6 +6,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp } from "../../../tests/e2e/lib/app.mjs";
 import { waitFor } from "../../../tests/e2e/lib/wait.mjs";
+import { read } from "../../../tests/e2e/lib/processes.mjs";
 import { groupMembers, processTable, treeOf } from "./process_tree.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -36,7 +37,7 @@ const installed = (program) =>
  * One running terminal. `mainPids()` names its own processes (not launchers or D-Bus helpers); their
  * trees are what its memory figures cover.
  */
-class Session {
+export class Session {
   constructor({ shell, child, app, mainPids }) {
     this.shell = shell;
     this.child = child;
@@ -70,13 +71,28 @@ class Session {
     } catch {
       signal(pids, "SIGKILL");
     }
-    rmSync(this.shell.folders.root, {
+    // A document portal that gnome-terminal's D-Bus session started mounts itself in the cache folder
+    // and lets go only as it ends, after the terminal's own processes.
+    const root = this.shell.folders.root;
+    await waitFor(() => !mountsUnder(root), {
+      timeout: 10000,
+      message: `the mounts under ${root} to go`,
+    });
+    rmSync(root, {
       recursive: true,
       force: true,
       maxRetries: 10,
       retryDelay: 100,
     });
   }
+}
+
+/** Whether anything is mounted at or below `folder` (mount points as /proc/self/mounts escapes them). */
+function mountsUnder(folder) {
+  return (read("/proc/self/mounts") ?? "")
+    .split("\n")
+    .map((line) => line.split(" ")[1]?.replace(/\\040/g, " "))
+    .some((point) => point === folder || point?.startsWith(`${folder}/`));
 }
 
 function signal(pids, name) {
@@ -90,7 +106,7 @@ function signal(pids, name) {
 }
 
 /** Starts `argv` in a process group of its own, its output in the run's folder. */
-function launch(argv, shell) {
+export function launch(argv, shell) {
   const log = openSync(join(shell.folders.root, "terminal.log"), "a");
   return spawn(argv[0], argv.slice(1), {
     env: environment(shell.folders),
