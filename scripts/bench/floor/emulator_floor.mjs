@@ -1,0 +1,243 @@
+// What xterm.js costs in this WebKitGTK with nothing of Paneloom's around it: MiniBrowser shows one
+// terminal with Paneloom's options at Paneloom's pane size (121 × 31 on the compare benchmark's display,
+// which prints it), fed from memory (no host, pseudo-terminal or channel), and this prints its
+// throughput and its process tree's memory in the compare benchmark's terms. Run it through
+// scripts/bench/emulator_floor.
+import { execFileSync } from "node:child_process";
+import { createReadStream, existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { setTimeout as sleep } from "node:timers/promises";
+import { ensureInputs } from "../compare/inputs.mjs";
+import { rssOf, pssOf, totalMiB } from "../compare/process_tree.mjs";
+import { median } from "../compare/stats.mjs";
+import { launch, Session } from "../compare/terminals.mjs";
+import { freshFolders } from "../../../tests/e2e/lib/app.mjs";
+import { waitFor } from "../../../tests/e2e/lib/wait.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const ui = resolve(here, "../../../ui");
+const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+const { values: options } = parseArgs({
+  options: {
+    runs: { type: "string", default: "3" },
+    size: { type: "string", default: "121x31" },
+    "flood-seconds": { type: "string", default: "30" },
+    inputs: { type: "string", default: "/tmp/paneloom-bench-inputs" },
+  },
+});
+const runs = Number(options.runs);
+const [cols, rows] = options.size.split("x").map(Number);
+const floodSeconds = Number(options["flood-seconds"]);
+const log = (text) => process.stderr.write(`${text}\n`);
+
+/** The page's files: xterm.js as installed for the interface, and the interface's own terminal options. */
+function pageFiles() {
+  const xterm = join(ui, "node_modules/@xterm/xterm");
+  const ts = createRequire(join(ui, "package.json"))("typescript");
+  const options = ts.transpileModule(
+    readFileSync(join(ui, "src/terminal/terminalTheme.ts"), "utf8"),
+    {
+      compilerOptions: {
+        module: ts.ModuleKind.ESNext,
+        target: ts.ScriptTarget.ES2022,
+      },
+    },
+  ).outputText;
+  return new Map([
+    ["/", { type: "text/html", body: readFileSync(join(here, "index.html")) }],
+    [
+      "/floor_page.mjs",
+      {
+        type: "text/javascript",
+        body: readFileSync(join(here, "floor_page.mjs")),
+      },
+    ],
+    ["/terminal_options.mjs", { type: "text/javascript", body: options }],
+    [
+      "/xterm.mjs",
+      {
+        type: "text/javascript",
+        body: readFileSync(join(xterm, "lib/xterm.mjs")),
+      },
+    ],
+    [
+      "/xterm.css",
+      { type: "text/css", body: readFileSync(join(xterm, "css/xterm.css")) },
+    ],
+  ]);
+}
+
+/**
+ * The variables Paneloom sets for its web process, read from the host's table so both run alike; values
+ * already in the environment win there too.
+ */
+function webProcessTuning() {
+  const source = readFileSync(
+    resolve(here, "../../../src/platform/window/web_process_tuning.cpp"),
+    "utf8",
+  );
+  const table = [...source.matchAll(/Variable\{"(\w+)", "([^"]*)"\}/g)];
+  if (table.length === 0)
+    throw new Error("no web process variables found in web_process_tuning.cpp");
+  const variables = {};
+  for (const [, name, value] of table)
+    if (!(name in process.env)) variables[name] = value;
+  return variables;
+}
+
+function ensureSeq(folder) {
+  const path = join(folder, "seq.txt");
+  if (!existsSync(path))
+    execFileSync("sh", ["-c", 'seq 1 1000000 > "$1"', "sh", path]);
+  return path;
+}
+
+/** Serves the page and the input files, and keeps what the page reports. */
+function startServer(files, inputs) {
+  const reports = [];
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://localhost").pathname;
+    if (path === "/report") {
+      let body = "";
+      request.on("data", (part) => (body += part));
+      request.on("end", () => {
+        reports.push(JSON.parse(body));
+        response.end();
+      });
+      return;
+    }
+    const input =
+      path.startsWith("/inputs/") && inputs[path.slice("/inputs/".length)];
+    if (input) {
+      response.setHeader("Content-Type", "application/octet-stream");
+      createReadStream(input).pipe(response);
+      return;
+    }
+    const file = files.get(path);
+    if (!file) {
+      response.statusCode = 404;
+      response.end();
+      return;
+    }
+    response.setHeader("Content-Type", file.type);
+    response.end(file.body);
+  });
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () =>
+      resolve({ server, reports, port: server.address().port }),
+    ),
+  );
+}
+
+/** Opens the page with `params`; the running session and a wait for the page's report that has `key`. */
+function open(site, params) {
+  site.reports.length = 0;
+  const query = new URLSearchParams({ cols, rows, ...params });
+  const shell = { folders: freshFolders() };
+  const child = launch(
+    [miniBrowser, "--full-screen", `http://127.0.0.1:${site.port}/?${query}`],
+    shell,
+  );
+  const session = new Session({ shell, child, mainPids: () => [child.pid] });
+  const report = (key, timeout) =>
+    waitFor(
+      () => {
+        const error = site.reports.find((fields) => fields.error);
+        if (error) throw new Error(error.error);
+        return site.reports.find((fields) => key in fields);
+      },
+      { timeout, message: `the page's "${key}" report` },
+    );
+  return { session, report };
+}
+
+async function throughput(site, input) {
+  const { session, report } = open(site, {
+    workload: "file",
+    input: `/inputs/${input}`,
+  });
+  try {
+    return (await report("seconds", 180000)).seconds;
+  } finally {
+    await session.stop();
+  }
+}
+
+async function idle(site) {
+  const { session, report } = open(site, { workload: "idle" });
+  try {
+    await report("ready", 30000);
+    await sleep(3000); // as the compare benchmark lets a start settle
+    const tree = await session.tree();
+    return { rss: totalMiB(rssOf(tree)), pss: totalMiB(pssOf(tree)) };
+  } finally {
+    await session.stop();
+  }
+}
+
+async function flood(site) {
+  const { session, report } = open(site, {
+    workload: "flood",
+    seconds: floodSeconds,
+  });
+  try {
+    await report("flooding", 30000);
+    let peak = 0;
+    const until = Date.now() + floodSeconds * 1000;
+    while (Date.now() < until) {
+      peak = Math.max(peak, totalMiB(rssOf(await session.tree())));
+      await sleep(250);
+    }
+    await report("done", 30000);
+    return peak;
+  } finally {
+    await session.stop();
+  }
+}
+
+const made = ensureInputs(options.inputs);
+const inputs = {
+  cat: made["base64.txt"],
+  seq: ensureSeq(options.inputs),
+  sgr: made["sgr.txt"],
+};
+const site = await startServer(pageFiles(), inputs);
+const tuning = webProcessTuning();
+Object.assign(process.env, tuning);
+log(`web process variables as Paneloom sets them: ${JSON.stringify(tuning)}`);
+const samples = { cat: [], seq: [], sgr: [], rss: [], pss: [] };
+for (let round = 1; round <= runs; round++) {
+  for (const name of Object.keys(inputs)) {
+    const seconds = await throughput(site, name);
+    samples[name].push(seconds);
+    log(`round ${round}: ${name} ${seconds.toFixed(2)} s`);
+  }
+  const memory = await idle(site);
+  samples.rss.push(memory.rss);
+  samples.pss.push(memory.pss);
+  log(
+    `round ${round}: idle RSS ${Math.round(memory.rss)} MiB, PSS ${Math.round(memory.pss)} MiB`,
+  );
+}
+const peak = await flood(site);
+
+const range = (values, digits) =>
+  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
+console.log(
+  `| xterm.js alone in MiniBrowser, ${cols}×${rows} | median (range) |`,
+);
+console.log("| --- | --- |");
+console.log(`| cat 100 MiB base64, s | ${range(samples.cat, 2)} |`);
+console.log(`| seq 1 1000000, s | ${range(samples.seq, 2)} |`);
+console.log(`| 20 MiB SGR lines, s | ${range(samples.sgr, 2)} |`);
+console.log(`| idle RSS of the tree, MiB | ${range(samples.rss, 0)} |`);
+console.log(`| idle PSS of the tree, MiB | ${range(samples.pss, 0)} |`);
+console.log(
+  `| peak RSS in a ${floodSeconds} s flood, MiB | ${Math.round(peak)} |`,
+);
+site.server.close();
