@@ -1,6 +1,6 @@
 // A pane's terminal in the real window: typing reaches the shell and its echo is drawn, exits keep or
-// close the pane, the key after an exit restarts it, right-click copies and pastes, and a profile edited
-// in the profile manager reaches "profiles.json".
+// close the pane, the key after an exit restarts it, right-click copies and pastes, thirteen nested splits
+// stay quick and tile the tab, and a profile edited in the profile manager reaches "profiles.json".
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -45,8 +45,8 @@ async function type(app, text) {
   await app.driver.actions().sendKeys(text).perform();
 }
 
-/** Waits for the pane's shell to be started and drawn, with the keyboard focus in its terminal. */
-async function readyPane(app, index = 0) {
+/** Waits for the pane's start-up to end, with the keyboard focus in its terminal. */
+async function startedPane(app, index = 0) {
   await waitFor(
     () =>
       app.run((i) => {
@@ -62,8 +62,40 @@ async function readyPane(app, index = 0) {
       }, index),
     { message: `pane ${index} to start with the keyboard focus` },
   );
+}
+
+/** Waits for the pane's shell to be started and drawn, with the keyboard focus in its terminal. */
+async function readyPane(app, index = 0) {
+  await startedPane(app, index);
   // The prompt: any text drawn by the shell.
   await waitForScreen(app, /\S/, { index, message: `pane ${index}'s prompt` });
+}
+
+/** The active pane split with Alt+Shift and `key` ("=": a pane to the right, "-": one below). */
+async function splitActivePane(app, key) {
+  await app.driver
+    .actions()
+    .keyDown("\uE00A")
+    .keyDown("\uE008")
+    .sendKeys(key)
+    .keyUp("\uE008")
+    .keyUp("\uE00A")
+    .perform();
+}
+
+/** The pane boxes of the active tab and the box of the tab's pane area, in CSS pixels. */
+function paneBoxes(app) {
+  return app.run(() => {
+    const box = (element) => {
+      const { left, top, right, bottom } = element.getBoundingClientRect();
+      return { left, top, right, bottom };
+    };
+    const tab = document.querySelector(".pane-wrap:not(.hidden)");
+    return {
+      tab: box(tab),
+      panes: [...tab.querySelectorAll(".pane")].map(box),
+    };
+  });
 }
 
 describe("terminal sessions in the window", () => {
@@ -151,14 +183,7 @@ describe("terminal sessions in the window", () => {
   });
 
   it("a clean exit closes the pane and leaves the others", async () => {
-    await app.driver
-      .actions()
-      .keyDown("\uE00A")
-      .keyDown("\uE008")
-      .sendKeys("=")
-      .keyUp("\uE008")
-      .keyUp("\uE00A")
-      .perform();
+    await splitActivePane(app, "=");
     await waitFor(async () => (await screens(app)).length === 2, {
       message: "a second pane",
     });
@@ -216,6 +241,84 @@ describe("terminal sessions in the window", () => {
     await type(app, "\uE007");
     await waitForScreen(app, /zebra7-pasted: command not found/);
   });
+});
+
+describe("many panes in one tab", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await readyPane(app);
+  });
+  after(async () => {
+    await app.end();
+    app.removeFolders();
+  });
+
+  // Each split nests one level deeper. The window used to lay out every level again at each one, so
+  // the thirteenth took a minute and a half, with the page frozen meanwhile; it takes a few seconds in
+  // all now, and the limit only catches that freeze (a page call waits for the page, however long).
+  it(
+    "thirteen splits of the newest pane each start a shell and tile the tab",
+    { timeout: 60_000 },
+    async () => {
+      const splits = 13;
+      for (let split = 1; split <= splits; split++) {
+        await splitActivePane(app, split % 2 ? "=" : "-");
+        await waitFor(async () => (await screens(app)).length === split + 1, {
+          message: `pane ${split + 1} after split ${split}`,
+        });
+        // The deepest panes are a few columns wide: too narrow to show a prompt.
+        await startedPane(app, split);
+      }
+      const shells = treeOf([app.pid]).filter(
+        (pid) => processTable().get(pid)?.comm === "bash",
+      );
+      assert.equal(shells.length, splits + 1, "a shell for every pane");
+      await type(app, "touch ~/answered-in-the-newest-pane\n");
+      await waitFor(
+        () => existsSync(join(app.folders.home, "answered-in-the-newest-pane")),
+        { message: "the newest pane's shell to run a typed command" },
+      );
+
+      const { tab, panes } = await paneBoxes(app);
+      const area = (b) =>
+        Math.max(0, b.right - b.left) * Math.max(0, b.bottom - b.top);
+      const overlap = (a, b) =>
+        area({
+          left: Math.max(a.left, b.left),
+          top: Math.max(a.top, b.top),
+          right: Math.min(a.right, b.right),
+          bottom: Math.min(a.bottom, b.bottom),
+        });
+      // The deepest panes are smaller than a pane's header, and their splits clip what overflows them.
+      const roomy = panes.filter(
+        (b) => b.right - b.left >= 24 && b.bottom - b.top >= 24,
+      );
+      assert.ok(roomy.length >= 8, `${roomy.length} panes with room`);
+      for (const [i, pane] of roomy.entries()) {
+        assert.ok(
+          pane.left >= tab.left &&
+            pane.top >= tab.top &&
+            pane.right <= tab.right &&
+            pane.bottom <= tab.bottom,
+          `pane ${i} lies inside the tab`,
+        );
+        for (const [j, other] of roomy.entries())
+          if (j > i)
+            assert.equal(
+              overlap(pane, other),
+              0,
+              `pane ${i} ${JSON.stringify(pane)} and pane ${j} ${JSON.stringify(other)} do not overlap`,
+            );
+      }
+      // The separators are all that is left between the panes.
+      const covered = panes.reduce((sum, pane) => sum + area(pane), 0);
+      assert.ok(
+        covered > 0.95 * area(tab),
+        `the panes cover ${covered} of ${area(tab)}`,
+      );
+    },
+  );
 });
 
 describe("the profile manager", () => {
