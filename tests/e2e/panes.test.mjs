@@ -98,16 +98,22 @@ function paneBoxes(app) {
   });
 }
 
+/** A fresh app with its first pane ready. */
+async function startReadyApp() {
+  const app = await startApp();
+  await readyPane(app);
+  return app;
+}
+
+async function endApp(app) {
+  await app.end();
+  app.removeFolders();
+}
+
 describe("terminal sessions in the window", () => {
   let app;
-  before(async () => {
-    app = await startApp();
-    await readyPane(app);
-  });
-  after(async () => {
-    await app.end();
-    app.removeFolders();
-  });
+  before(async () => (app = await startReadyApp()));
+  after(() => endApp(app));
 
   it("typed keys reach the shell and its answer is drawn", async () => {
     await type(app, "echo sum-$((6*7))\n");
@@ -245,14 +251,8 @@ describe("terminal sessions in the window", () => {
 
 describe("many panes in one tab", () => {
   let app;
-  before(async () => {
-    app = await startApp();
-    await readyPane(app);
-  });
-  after(async () => {
-    await app.end();
-    app.removeFolders();
-  });
+  before(async () => (app = await startReadyApp()));
+  after(() => endApp(app));
 
   // Each split nests one level deeper. The window used to lay out every level again at each one, so
   // the thirteenth took a minute and a half, with the page frozen meanwhile; it takes a few seconds in
@@ -323,14 +323,8 @@ describe("many panes in one tab", () => {
 
 describe("the profile manager", () => {
   let app;
-  before(async () => {
-    app = await startApp();
-    await readyPane(app);
-  });
-  after(async () => {
-    await app.end();
-    app.removeFolders();
-  });
+  before(async () => (app = await startReadyApp()));
+  after(() => endApp(app));
 
   it("writes an edited profile to profiles.json 400 ms after the last change", async () => {
     const file = join(
