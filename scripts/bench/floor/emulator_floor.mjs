@@ -48,27 +48,13 @@ function pageFiles() {
       },
     },
   ).outputText;
+  const file = (type, path) => ({ type, body: readFileSync(path) });
   return new Map([
-    ["/", { type: "text/html", body: readFileSync(join(here, "index.html")) }],
-    [
-      "/floor_page.mjs",
-      {
-        type: "text/javascript",
-        body: readFileSync(join(here, "floor_page.mjs")),
-      },
-    ],
+    ["/", file("text/html", join(here, "index.html"))],
+    ["/floor_page.mjs", file("text/javascript", join(here, "floor_page.mjs"))],
     ["/terminal_options.mjs", { type: "text/javascript", body: options }],
-    [
-      "/xterm.mjs",
-      {
-        type: "text/javascript",
-        body: readFileSync(join(xterm, "lib/xterm.mjs")),
-      },
-    ],
-    [
-      "/xterm.css",
-      { type: "text/css", body: readFileSync(join(xterm, "css/xterm.css")) },
-    ],
+    ["/xterm.mjs", file("text/javascript", join(xterm, "lib/xterm.mjs"))],
+    ["/xterm.css", file("text/css", join(xterm, "css/xterm.css"))],
   ]);
 }
 

@@ -58,9 +58,12 @@ function slices(bytes) {
   };
 }
 
-/** `yes` output in 8 KiB writes for `seconds`. */
+/** `yes` output in writes of up to 8 KiB for `seconds`. */
 function yesFor(seconds) {
-  const chunk = new TextEncoder().encode("y\r\n".repeat(writeBytes / 4));
+  const line = "y\r\n";
+  const chunk = new TextEncoder().encode(
+    line.repeat(Math.floor(writeBytes / line.length)),
+  );
   const until = performance.now() + seconds * 1000;
   return () => (performance.now() < until ? chunk : null);
 }
@@ -71,6 +74,7 @@ const settle = () =>
   );
 
 async function main() {
+  // The interface's default font size (`DEFAULT_FONT_SIZE`), as in every fresh Paneloom the benchmarks start.
   const term = new Terminal(terminalOptions(14));
   term.open(document.getElementById("terminal"));
   term.resize(Number(params.get("cols")), Number(params.get("rows")));
