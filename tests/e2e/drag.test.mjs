@@ -3,9 +3,10 @@
 // the active pane. Every journey checks what is drawn, what "workspace.json" holds, and that the
 // shells run on with their text.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
 import { isDeepStrictEqual } from "node:util";
 import { Key } from "selenium-webdriver";
+import { it } from "./lib/journey.mjs";
 import { startApp } from "./lib/app.mjs";
 import { waitFor } from "./lib/wait.mjs";
 import {

@@ -2,7 +2,7 @@
 // the typed keys, at start, after Alt+Arrow, a click, Tab, a restart and a press on a header, and the
 // pane that Ctrl+Shift+W closes is that same pane.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
 import { Key } from "selenium-webdriver";
 import {
   at,
@@ -15,6 +15,7 @@ import {
   startWithLayout,
   type,
 } from "./drag-page.mjs";
+import { it } from "./lib/journey.mjs";
 import { waitFor } from "./lib/wait.mjs";
 
 const ALPHA = "0a1fa000-0000-4000-8000-00000000000a";

@@ -1,6 +1,7 @@
 // Moving, maximising and resizing the frameless window with the real pointer, under a window manager.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { after, before, beforeEach, describe } from "node:test";
+import { it } from "./lib/journey.mjs";
 import { startApp } from "./lib/app.mjs";
 import * as x11 from "./lib/x11.mjs";
 import { waitFor } from "./lib/wait.mjs";

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { createWriteStream, rmSync } from "node:fs";
 import { once } from "node:events";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
+import { it } from "./lib/journey.mjs";
 import { startApp } from "./lib/app.mjs";
 import { waitFor } from "./lib/wait.mjs";
 

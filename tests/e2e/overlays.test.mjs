@@ -5,8 +5,9 @@
 // the right button is still held, which spoils every press and shifted key after it.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
 import { at, clickAt, leaf, paneView, paneViews, split, startWithLayout } from "./drag-page.mjs";
+import { it } from "./lib/journey.mjs";
 import { waitFor } from "./lib/wait.mjs";
 import * as x11 from "./lib/x11.mjs";
 

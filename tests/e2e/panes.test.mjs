@@ -4,8 +4,9 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
 import { Origin } from "selenium-webdriver";
+import { it } from "./lib/journey.mjs";
 import { startApp } from "./lib/app.mjs";
 import { processTable, treeOf } from "./lib/processes.mjs";
 import { waitFor } from "./lib/wait.mjs";

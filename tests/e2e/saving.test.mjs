@@ -4,7 +4,8 @@
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { describe, it } from "node:test";
+import { describe } from "node:test";
+import { it } from "./lib/journey.mjs";
 import { freshFolders, startApp } from "./lib/app.mjs";
 import { waitFor } from "./lib/wait.mjs";
 import * as x11 from "./lib/x11.mjs";

@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
+import { it } from "./lib/journey.mjs";
 import { startApp } from "./lib/app.mjs";
 import * as x11 from "./lib/x11.mjs";
 import { waitFor } from "./lib/wait.mjs";

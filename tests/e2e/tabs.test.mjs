@@ -5,9 +5,10 @@
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
 import { Key, Origin } from "selenium-webdriver";
 import { clickAt } from "./drag-page.mjs";
+import { it } from "./lib/journey.mjs";
 import { freshFolders, startApp } from "./lib/app.mjs";
 import { waitFor } from "./lib/wait.mjs";
 import * as x11 from "./lib/x11.mjs";

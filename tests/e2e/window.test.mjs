@@ -1,12 +1,12 @@
 // The whole window in use: first start, restoring a layout, the keyboard shortcuts, closing with the last
 // tab, the language menu and the window buttons, each with real keys and pointer presses.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { describe, it } from "node:test";
+import { describe } from "node:test";
 import { isDeepStrictEqual } from "node:util";
 import { By } from "selenium-webdriver";
+import { it } from "./lib/journey.mjs";
 import { startApp } from "./lib/app.mjs";
 import { waitFor } from "./lib/wait.mjs";
 import * as x11 from "./lib/x11.mjs";
@@ -21,11 +21,6 @@ function readSettings(app, name) {
 async function mainWindow() {
   const [id] = await waitFor(() => x11.windowIds().length > 0 && x11.windowIds(), { message: "the window" });
   return id;
-}
-
-/** Types text into the focused window, as a user would. */
-function type(text) {
-  execFileSync("xdotool", ["type", "--delay", "30", text], { env: process.env });
 }
 
 /** What the window shows: tab titles, the active tab, the panes of the shown tab and which is focused. */
@@ -132,7 +127,7 @@ describe("a restart", () => {
         message: "the rename field",
       });
       x11.key("ctrl+a");
-      type("logs");
+      x11.type("logs");
       await waitFor(() => first.run(() => document.querySelector(".tab-rename")?.value === "logs"), {
         message: "the new title typed",
       });
@@ -221,13 +216,15 @@ describe("closing", () => {
   it("the last tab closes the window and the process exits 0", async () => {
     const app = await startApp();
     try {
-      await mainWindow();
+      const id = await mainWindow();
       await shellsReady(app);
       x11.key("ctrl+shift+t");
       await until(app, (v) => v.tabs.length === 2, "a second tab");
       await app.driver.findElement(By.css(".tab.active .tab-close")).click();
       await until(app, (v) => v.tabs.length === 1, "one tab left");
-      await app.driver.findElement(By.css(".tab.active .tab-close")).click().catch(() => {});
+      // A real press: the window goes while WebDriver would still be waiting on the click's frame.
+      const close = await centreOf(app, id, ".tab.active .tab-close");
+      x11.click(close.x, close.y);
       assert.equal(await app.waitForExit(), 0);
     } finally {
       await app.end();
@@ -294,7 +291,6 @@ describe("the window buttons", () => {
       const button = document.querySelectorAll(".wc")[1];
       return { glyph: button.textContent, tooltip: button.title };
     });
-  const hidden = (id) => execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }).includes("HIDDEN");
 
   it("maximise and restore with the glyph following, minimise, and close", async () => {
     const app = await startApp();
@@ -302,13 +298,19 @@ describe("the window buttons", () => {
       const id = await mainWindow();
       await shellsReady(app);
       assert.deepEqual(await middle(app), { glyph: "\uE922", tooltip: "Maximize" });
+      // Real presses, found afresh each time: the buttons move with the window, and WebDriver's own
+      // click waits for a frame that a minimised window never draws.
+      const press = async (selector) => {
+        const button = await centreOf(app, id, selector);
+        x11.click(button.x, button.y);
+      };
 
-      await app.driver.findElement(By.css(".wc:nth-child(2)")).click();
+      await press(".wc:nth-child(2)");
       await waitFor(() => x11.isMaximized(id), { message: "the window to maximise" });
       await waitFor(async () => (await middle(app)).glyph === "\uE923", { message: "the restore glyph" });
       assert.equal((await middle(app)).tooltip, "Restore");
 
-      await app.driver.findElement(By.css(".wc:nth-child(2)")).click();
+      await press(".wc:nth-child(2)");
       await waitFor(() => !x11.isMaximized(id), { message: "the window to restore" });
       await waitFor(async () => (await middle(app)).glyph === "\uE922", { message: "the maximise glyph" });
 
@@ -316,15 +318,15 @@ describe("the window buttons", () => {
       const filler = await centreOf(app, id, ".drag-fill");
       x11.click(filler.x, filler.y, { count: 2 });
       await waitFor(async () => (await middle(app)).glyph === "\uE923", { message: "the glyph after a double press" });
-      await app.driver.findElement(By.css(".wc:nth-child(2)")).click();
+      await press(".wc:nth-child(2)");
       await waitFor(async () => (await middle(app)).glyph === "\uE922", { message: "the window restored" });
 
-      await app.driver.findElement(By.css(".wc:nth-child(1)")).click();
-      await waitFor(() => hidden(id), { message: "the window to minimise" });
-      execFileSync("xdotool", ["windowactivate", "--sync", id], { env: process.env });
-      await waitFor(() => !hidden(id), { message: "the window to come back" });
+      await press(".wc:nth-child(1)");
+      await waitFor(() => x11.isHidden(id), { message: "the window to minimise" });
+      x11.activate(id);
+      await waitFor(() => !x11.isHidden(id), { message: "the window to come back" });
 
-      await app.driver.findElement(By.css(".wc-close")).click().catch(() => {});
+      await press(".wc-close");
       assert.equal(await app.waitForExit(), 0);
     } finally {
       await app.end();

@@ -14,10 +14,22 @@ import { tmpdir } from "node:os";
 import { basename, dirname, isAbsolute, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
-import { waitFor } from "./wait.mjs";
+import { waitFor, within } from "./wait.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const launcher = join(here, "launch");
+
+// WebDriver answers a command in well under this, unless the page or the window stopped answering: one
+// that never renders again (a minimised window) would otherwise hold the journey for ever.
+const commandBound = Number(process.env.PANELOOM_E2E_COMMAND_MS ?? 60000);
+
+/** The apps started and not yet ended, ended at once when a journey runs out of time. */
+const running = new Set();
+
+/** Ends every app still running, without waiting on WebDriver; for a journey that ran out of time. */
+export function killRunningApps() {
+  for (const app of running) app.kill();
+}
 
 /** Where screenshots and the app's logs are kept after a run (tests/e2e/run clears it first). */
 export const artifacts =
@@ -106,13 +118,18 @@ export async function startApp({
   driverProcess.stderr.on("data", (chunk) => (driverErrors += chunk));
   try {
     await waitForDriver(port, driverProcess);
-    const driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: "Paneloom",
-        "webkitgtk:browserOptions": { binary: launcher, args: [binary] },
-      })
-      .build();
+    const driver = await within(
+      new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: "Paneloom",
+          "webkitgtk:browserOptions": { binary: launcher, args: [binary] },
+        })
+        .build(),
+      commandBound,
+      "a WebDriver session with the app",
+    );
+    boundCommands(driver);
     const app = new App({ driver, driverProcess, folders, files });
     await app.waitFor(() => app.run(() => document.readyState === "complete"), {
       message: "the page to load",
@@ -127,6 +144,13 @@ export async function startApp({
   }
 }
 
+/** Every command of the session (scripts, clicks, finds, quit) fails after the bound, naming itself. */
+export function boundCommands(driver, bound = commandBound) {
+  const execute = driver.execute.bind(driver);
+  driver.execute = (command) =>
+    within(execute(command), bound, `WebDriver's answer to ${command.getName()}`);
+}
+
 export class App {
   constructor({ driver, driverProcess, folders, files }) {
     this.driver = driver;
@@ -134,6 +158,20 @@ export class App {
     this.folders = folders;
     this.files = files;
     this.exitCode = null;
+    running.add(this);
+  }
+
+  /** Kills the app and its driver at once, for a journey that can no longer end it in order. */
+  kill() {
+    running.delete(this);
+    if (existsSync(this.files.pid)) {
+      try {
+        process.kill(this.pid, "SIGKILL");
+      } catch {
+        // Already gone.
+      }
+    }
+    if (this.driverProcess.exitCode === null) this.driverProcess.kill("SIGKILL");
   }
 
   /** The host process's id. */
@@ -201,6 +239,7 @@ export class App {
         },
       ),
     );
+    running.delete(this);
     await this.stopDriver();
     if (existsSync(this.files.log)) {
       mkdirSync(artifacts, { recursive: true });
@@ -229,7 +268,12 @@ export class App {
       this.driverProcess.once("exit", resolve),
     );
     this.driverProcess.kill("SIGTERM");
-    await exited;
+    try {
+      await within(exited, 10000, "WebKitWebDriver to exit");
+    } catch {
+      this.driverProcess.kill("SIGKILL");
+      await exited;
+    }
   }
 
   /** Ends the app, then removes its folders once WebKit's helpers have stopped writing there. */

@@ -1,10 +1,14 @@
 // The X side of the window: geometry, frame, and real pointer and key input through xdotool.
 import { execFileSync } from "node:child_process";
 
+// X answers these tools at once; one that waits for a window that never comes fails instead of hanging.
+const toolBound = 30000;
+
 function run(program, args) {
   return execFileSync(program, args, {
     encoding: "utf8",
     env: process.env,
+    timeout: toolBound,
   }).trim();
 }
 
@@ -103,4 +107,19 @@ export function click(x, y, { button = 1, count = 1 } = {}) {
 /** Keys as xdotool names them ("ctrl+equal"), sent to the focused window. */
 export function key(...keys) {
   run("xdotool", ["key", "--delay", "50", ...keys]);
+}
+
+/** Raises and focuses a window, as a click on its task-bar entry would; returns once it is mapped. */
+export function activate(id) {
+  run("xdotool", ["windowactivate", "--sync", id]);
+}
+
+/** Whether the window manager shows the window minimised. */
+export function isHidden(id) {
+  return run("xprop", ["-id", id, "_NET_WM_STATE"]).includes("_NET_WM_STATE_HIDDEN");
+}
+
+/** Types text into the focused window, as a user would. */
+export function type(text) {
+  run("xdotool", ["type", "--delay", "30", text]);
 }
