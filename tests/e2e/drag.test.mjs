@@ -370,7 +370,10 @@ describe("dragging a separator", () => {
         (view) => Math.abs(view.rect.w - (alphaBefore.rect.w - 200)) <= 1,
         "alpha to narrow during the drag",
       );
+      // Past the autosave delay on the page's own clock, then one round trip through the host: a save
+      // the drag had started would have been sent, and the host answers calls in order.
       await app.run(() => new Promise((resolve) => setTimeout(resolve, 2000)));
+      assert.equal((await app.call("load_workspace")).ok, true);
       assert.deepEqual(savedSizes(savedTab(app)), before, "nothing is written during the drag");
     } finally {
       await release(app);

@@ -121,18 +121,45 @@ describe("the main window", () => {
   });
 
   it("never leaves its page for a link, a scripted navigation or a new window", async () => {
+    // A page that is let go fires beforeunload; the count outlives the page in its session storage.
+    const leftCount = () =>
+      app.run(() => ({
+        left: Number(sessionStorage.getItem("e2e.left") ?? 0),
+        samePage: window.e2eMarker === true,
+        href: location.href,
+      }));
     const opened = await app.run(() => {
-      const popup = window.open("https://example.com/", "_blank");
-      location.href = "https://example.com/";
+      window.e2eMarker = true;
+      addEventListener("beforeunload", () =>
+        sessionStorage.setItem("e2e.left", String(Number(sessionStorage.getItem("e2e.left") ?? 0) + 1)),
+      );
+      const popup = window.open("http://127.0.0.1:9/", "_blank");
+      location.href = "http://127.0.0.1:9/";
       return popup === null;
     });
     assert.equal(opened, true);
-    await app.run(() => new Promise((resolve) => setTimeout(resolve, 300)));
-    assert.equal(
-      await app.run(() => location.href),
-      "paneloom://app/index.html",
-    );
+    // The navigation starts on the page's next turn; the host decides it before it answers a later call.
+    await app.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    assert.equal((await app.call("window.is_maximized")).ok, true);
+    assert.deepEqual(await leftCount(), {
+      left: 0,
+      samePage: true,
+      href: "paneloom://app/index.html",
+    });
     assert.equal(x11.windowIds().length, 1);
+
+    // The same watch sees a navigation that is let through: one to the page itself.
+    await app.run(() => {
+      location.href = "paneloom://app/index.html?again";
+    });
+    const reloaded = await waitFor(
+      async () => {
+        const now = await leftCount();
+        return !now.samePage && now;
+      },
+      { message: "the page to load itself again" },
+    );
+    assert.deepEqual(reloaded, { left: 1, samePage: false, href: "paneloom://app/index.html?again" });
   });
 });
 
