@@ -12,6 +12,9 @@ struct Rejected {
   const char* error;
 };
 
+// Names each case by its input, so test names stay the same from run to run.
+void PrintTo(const Rejected& rejected, std::ostream* out) { *out << rejected.opts; }
+
 class SpawnOptsRejects : public ::testing::TestWithParam<Rejected> {};
 
 TEST_P(SpawnOptsRejects, with_the_first_fault_in_name_or_element_order) {

@@ -22,6 +22,9 @@ struct Resolution {
   const char* key;
 };
 
+// Names each case by its request, so test names stay the same from run to run.
+void PrintTo(const Resolution& resolution, std::ostream* out) { *out << '"' << resolution.request << '"'; }
+
 class RequestResolution : public ::testing::TestWithParam<Resolution> {};
 
 TEST_P(RequestResolution, serves_the_entry_the_rules_choose) {
