@@ -173,37 +173,34 @@ struct Command {
   Row row;
 };
 
-template <std::size_t N>
-Row match(std::string_view name, const Command (&candidates)[N]) {
-  for (const auto& candidate : candidates)
-    if (candidate.name == name) return candidate.row;
+constexpr Command kCommands[] = {
+    {"spawn_pty", spawn_pty},
+    {"write_pty", write_pty},
+    {"resize_pty", resize_pty},
+    {"kill_pty", kill_pty},
+    {"detect_shells", detect_shells},
+    {"open_external", open_external},
+    {"load_profiles", load_profiles},
+    {"save_profiles", save_profiles},
+    {"load_workspace", load_workspace},
+    {"save_workspace", save_workspace},
+    {"backup_settings_file", backup_settings_file},
+};
+
+// Exact bytes only: no case folding, no trimming.
+Row find_row(std::string_view name) {
+  for (const Command& command : kCommands)
+    if (command.name == name) return command.row;
   return nullptr;
 }
 
-// Exact bytes only: no case folding, no trimming. The length picks the few rows worth comparing.
-Row find_row(std::string_view name) {
-  switch (name.size()) {
-    case 8:
-      return match(name, {{"kill_pty", kill_pty}});
-    case 9:
-      return match(name, {{"spawn_pty", spawn_pty}, {"write_pty", write_pty}});
-    case 10:
-      return match(name, {{"resize_pty", resize_pty}});
-    case 13:
-      return match(name, {{"detect_shells", detect_shells},
-                          {"open_external", open_external},
-                          {"load_profiles", load_profiles},
-                          {"save_profiles", save_profiles}});
-    case 14:
-      return match(name, {{"load_workspace", load_workspace}, {"save_workspace", save_workspace}});
-    case 20:
-      return match(name, {{"backup_settings_file", backup_settings_file}});
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
+
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  for (const Command& command : kCommands) names.push_back(command.name);
+  return names;
+}
 
 bool dispatch_command(window::CommandRequest request) {
   const Row row = find_row(request.name);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "dispatch_call.h"
 #include "lib/commands/shells.h"
@@ -53,21 +56,25 @@ INSTANTIATE_TEST_SUITE_P(NearMisses, UnknownName,
                                            "load_Workspace", "save_workspaces", "open_externa1",
                                            "dispatch_command", "backup_settings", "backup_settings_filE"));
 
-class KnownName : public Dispatcher, public ::testing::WithParamInterface<const char*> {};
+class KnownName : public Dispatcher, public ::testing::WithParamInterface<std::string_view> {};
 
 TEST_P(KnownName, is_handled_and_answered_whatever_the_arguments) {
   for (const char* args : {"{}", "null", "[1]"}) {
-    const Outcome outcome = call(GetParam(), args);
+    const Outcome outcome = call(std::string(GetParam()), args);
     EXPECT_TRUE(outcome.handled) << args;
     EXPECT_TRUE(outcome.answer.has_value()) << args;
   }
 }
 
-// Only names whose bodies cannot change anything here when they run with these arguments.
-INSTANTIATE_TEST_SUITE_P(Rows, KnownName,
-                         ::testing::Values("kill_pty", "spawn_pty", "write_pty", "resize_pty",
-                                           "detect_shells", "open_external", "load_profiles", "save_profiles",
-                                           "load_workspace", "save_workspace", "backup_settings_file"));
+// Every command's body refuses these arguments before it can change anything.
+INSTANTIATE_TEST_SUITE_P(Rows, KnownName, ::testing::ValuesIn(command_names()));
+
+TEST(CommandTable, holds_each_name_once) {
+  const std::vector<std::string_view> names = command_names();
+  const std::set<std::string_view> distinct(names.begin(), names.end());
+  EXPECT_EQ(distinct.size(), names.size());
+  EXPECT_EQ(names.size(), 11u);
+}
 
 struct Refusal {
   const char* command;
