@@ -41,7 +41,7 @@ function children(pid) {
 function consume(channelId, bytes, delay) {
   return new Promise((resolve) => {
     const post = (cmd, args) =>
-      window.webkit.messageHandlers.paneloom.postMessage(
+      window.__paneloomPost(
         JSON.stringify({ cmd, args }),
       );
     let payload = 0;

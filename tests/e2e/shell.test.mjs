@@ -62,6 +62,24 @@ describe("the main window", () => {
     }
   });
 
+  it("gives the page one posting function, in place before its scripts and not replaceable", async () => {
+    const posting = await app.run(async () => {
+      const before = window.__paneloomPost;
+      try {
+        window.__paneloomPost = () => Promise.resolve("replaced");
+      } catch {
+        // A module script is strict: the write throws instead of being ignored.
+      }
+      return {
+        type: typeof before,
+        kept: window.__paneloomPost === before,
+        // The interface's own script knows only the posting function, not any web engine's names.
+        engineNamed: (await (await fetch(document.scripts[0].src)).text()).includes("messageHandlers"),
+      };
+    });
+    assert.deepEqual(posting, { type: "function", kept: true, engineNamed: false });
+  });
+
   it("answers a host command and rejects an unknown one with its text", async () => {
     const shells = await app.call("detect_shells");
     assert.equal(shells.ok, true);
@@ -80,8 +98,7 @@ describe("the main window", () => {
           `{"cmd":"kill_pty","args":{"paneId":"p","deep":${"[".repeat(depth - 1)}${"]".repeat(depth - 1)}}}`;
         return Promise.all(
           depths.map((depth) =>
-            window.webkit.messageHandlers.paneloom
-              .postMessage(call(depth))
+            window.__paneloomPost(call(depth))
               .then(
                 (answer) => ({ ok: true, value: JSON.parse(answer) }),
                 (error) => ({ ok: false, error: error.message }),

@@ -31,7 +31,7 @@ export function startMeters() {
   (async () => {
     while (meters.running) {
       const start = performance.now();
-      await window.webkit.messageHandlers.paneloom.postMessage(
+      await window.__paneloomPost(
         JSON.stringify({ cmd: "load_profiles", args: {} }),
       );
       meters.trips.push(performance.now() - start);

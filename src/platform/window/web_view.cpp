@@ -14,6 +14,14 @@ namespace {
 
 constexpr const char* kMessageHandler = "paneloom";
 
+// The page's one way to the shell, installed before its own scripts run: JSON text out, a promise of
+// the answer's JSON text back. The page never names WebKit's handler itself.
+constexpr const char* kPostingScript =
+    "(() => {"
+    "const handler = window.webkit.messageHandlers.paneloom;"
+    "Object.defineProperty(window, '__paneloomPost', {value: (text) => handler.postMessage(text)});"
+    "})();";
+
 std::string user_folder(const gchar* base, const std::string& identifier) {
   return std::string(base) + "/" + identifier;
 }
@@ -59,6 +67,11 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const AppContext& con
                                                                          kMessageHandler, nullptr);
   g_signal_connect(self->content_manager_.get(), "script-message-with-reply-received::paneloom",
                    G_CALLBACK(&ShellWebView::on_call), self.get());
+  WebKitUserScript* posting =
+      webkit_user_script_new(kPostingScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(self->content_manager_.get(), posting);
+  webkit_user_script_unref(posting);
 
   // The automation flag can be set only when the view is made.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(

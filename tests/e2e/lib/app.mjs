@@ -202,8 +202,7 @@ export class App {
   async call(cmd, args = {}) {
     return this.run(
       (name, callArgs) =>
-        window.webkit.messageHandlers.paneloom
-          .postMessage(JSON.stringify({ cmd: name, args: callArgs }))
+        window.__paneloomPost(JSON.stringify({ cmd: name, args: callArgs }))
           .then(
             (answer) => ({ ok: true, value: JSON.parse(answer) }),
             (error) => ({ ok: false, error: error.message }),

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-// A stand-in for WebKit's message handler: records every call and answers through `respond`.
+// A stand-in for the shell's posting function: records every call and answers through `respond`.
 interface Call {
   cmd: string;
   args: Record<string, unknown>;
@@ -10,7 +10,7 @@ let calls: Call[];
 let respond: (call: Call) => unknown;
 
 type HostWindow = Window & {
-  webkit?: unknown;
+  __paneloomPost?: (text: string) => Promise<unknown>;
   __paneloomDeliver?: (
     batch: Record<string, (string | { p: string; b: string; s: string })[]>,
   ) => void;
@@ -29,21 +29,15 @@ const callsOf = (cmd: string) => calls.filter((call) => call.cmd === cmd);
 beforeEach(() => {
   calls = [];
   respond = () => "null";
-  hostWindow.webkit = {
-    messageHandlers: {
-      paneloom: {
-        postMessage: async (text: string) => {
-          const call = JSON.parse(text) as Call;
-          calls.push(call);
-          return respond(call);
-        },
-      },
-    },
+  hostWindow.__paneloomPost = async (text: string) => {
+    const call = JSON.parse(text) as Call;
+    calls.push(call);
+    return respond(call);
   };
 });
 
 afterEach(() => {
-  delete hostWindow.webkit;
+  delete hostWindow.__paneloomPost;
   vi.restoreAllMocks();
 });
 
@@ -64,7 +58,7 @@ describe("invoke", () => {
   });
 
   it("rejects when the page runs outside the window shell", async () => {
-    delete hostWindow.webkit;
+    delete hostWindow.__paneloomPost;
     const host = await loadHost();
     await expect(host.invoke("detect_shells")).rejects.toBe("the window shell is not available");
   });

@@ -1,10 +1,7 @@
-// The page side of our window shell's bridge. Calls go to the shell through
-// `window.webkit.messageHandlers.paneloom` (JSON text out, JSON text back); the shell pushes channel
-// batches through `window.__paneloomDeliver` and events through `window.__paneloomEvent`.
-
-interface ReplyingHandler {
-  postMessage(text: string): Promise<unknown>;
-}
+// The page side of our window shell's bridge. Calls go to the shell through `window.__paneloomPost`,
+// which every shell installs before the page's scripts run (JSON text out, a promise of JSON text
+// back); the shell pushes channel batches through `window.__paneloomDeliver` and events through
+// `window.__paneloomEvent`.
 
 import type { ChannelMessage } from "./channelMessage";
 
@@ -12,7 +9,7 @@ import type { ChannelMessage } from "./channelMessage";
 export type DeliveryBatch = Record<string, ChannelMessage[]>;
 
 interface BridgeWindow {
-  webkit?: { messageHandlers?: { paneloom?: ReplyingHandler } };
+  __paneloomPost?: (text: string) => Promise<unknown>;
   __paneloomDeliver?: (batch: DeliveryBatch) => void;
   __paneloomEvent?: (name: string, payload: unknown) => void;
 }
@@ -21,11 +18,11 @@ const bridgeWindow = window as unknown as BridgeWindow;
 
 /** Sends one call to the shell; resolves with its JSON answer, rejects with its error text. */
 export async function request<T>(cmd: string, args: unknown): Promise<T> {
-  const handler = bridgeWindow.webkit?.messageHandlers?.paneloom;
-  if (!handler) throw "the window shell is not available";
+  const post = bridgeWindow.__paneloomPost;
+  if (!post) throw "the window shell is not available";
   let answer: unknown;
   try {
-    answer = await handler.postMessage(JSON.stringify({ cmd, args: args ?? {} }));
+    answer = await post(JSON.stringify({ cmd, args: args ?? {} }));
   } catch (error) {
     throw error instanceof Error ? error.message : String(error);
   }
