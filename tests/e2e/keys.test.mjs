@@ -1,0 +1,142 @@
+// Where the keys and the pointer's clicks go in the real window, with every press and key sent
+// through the X server as a user's are: after Escape in a rename field.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { after, before, describe, it } from "node:test";
+import {
+  at,
+  leaf,
+  paneView,
+  paneViews,
+  settle,
+  split,
+  startWithLayout,
+} from "./drag-page.mjs";
+import { waitFor } from "./lib/wait.mjs";
+import * as x11 from "./lib/x11.mjs";
+
+const ALPHA = "0a1fa000-0000-4000-8000-00000000000a";
+const BETA = "0b2eb000-0000-4000-8000-00000000000b";
+
+/** Shells start and answer slowly on a loaded machine. */
+const PATIENT_MS = 90000;
+const patiently = (condition, message) =>
+  waitFor(condition, { timeout: PATIENT_MS, message });
+
+/** The app's window; a drag and drop shows a small window of the same name for its picture. */
+function mainWindow() {
+  return waitFor(
+    () => x11.windowIds().find((id) => x11.geometry(id).width > 100),
+    { message: "the main window" },
+  );
+}
+
+/** A press of `button` at a point of the page, through the X server. */
+async function press(point, { button = 1, count = 1 } = {}) {
+  const origin = x11.geometry(await mainWindow());
+  x11.click(origin.x + point.x, origin.y + point.y, { button, count });
+}
+
+/** Types text into the window that has the X focus. */
+function typeReally(text) {
+  execFileSync("xdotool", ["type", "--delay", "30", text], {
+    env: process.env,
+  });
+}
+
+/** The centre of the element at `index` of those that `selector` matches, or null. */
+function centreOf(app, selector, index = 0) {
+  return app.run(
+    (css, i) => {
+      const element = document.querySelectorAll(css)[i];
+      if (!element) return null;
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x: Math.round(x + width / 2), y: Math.round(y + height / 2) };
+    },
+    selector,
+    index,
+  );
+}
+
+let marks = 0;
+
+/** Types a command without waiting first; it must be answered in the pane `title` and nowhere else. */
+async function typedKeysReach(app, title, step) {
+  const mark = `mark-${++marks}`;
+  typeReally(`echo ${mark}-$((40+2))\n`);
+  await patiently(
+    async () => (await paneView(app, title)).screen.includes(`${mark}-42`),
+    `${title} to answer ${mark} ${step}`,
+  );
+  for (const other of await paneViews(app)) {
+    if (other.title !== title)
+      assert.ok(
+        !other.screen.includes(`${mark}-42`),
+        `${other.title} got ${mark} ${step}`,
+      );
+  }
+}
+
+function bothShells(app) {
+  return patiently(
+    async () =>
+      (await paneViews(app)).every(
+        (pane) => !pane.booting && /\S/.test(pane.screen),
+      ),
+    "both shells",
+  );
+}
+
+describe("Escape in a rename field", () => {
+  let app;
+  before(async () => {
+    app = await startWithLayout(
+      split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
+      ALPHA,
+    );
+    await bothShells(app);
+    await patiently(
+      async () => (await paneView(app, "alpha")).terminalFocused,
+      "alpha's keys",
+    );
+  });
+  after(() => app.endAndRemoveFolders());
+
+  const fieldOpen = (css) =>
+    app.run((selector) => document.activeElement?.matches(selector), css);
+
+  it("of a pane gives the keys back to the active pane's terminal and keeps the title", async () => {
+    await press(await centreOf(app, ".pane-header-title"), { count: 2 });
+    await patiently(
+      () => fieldOpen(".pane-header-rename"),
+      "the pane's rename field",
+    );
+    typeReally("discarded");
+    x11.key("Escape");
+    await typedKeysReach(
+      app,
+      "alpha",
+      "after Escape in the pane's rename field",
+    );
+    assert.deepEqual(
+      (await paneViews(app)).map((pane) => pane.title),
+      ["alpha", "beta"],
+    );
+  });
+
+  it("of a tab gives the keys back to the active pane's terminal and keeps the title", async () => {
+    await press(await centreOf(app, ".tab-title"), { count: 2 });
+    await patiently(() => fieldOpen(".tab-rename"), "the tab's rename field");
+    typeReally("discarded");
+    x11.key("Escape");
+    await typedKeysReach(
+      app,
+      "alpha",
+      "after Escape in the tab's rename field",
+    );
+    assert.equal(
+      await app.run(() => document.querySelector(".tab-title")?.textContent),
+      "work",
+    );
+  });
+});
