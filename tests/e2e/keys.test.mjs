@@ -1,5 +1,5 @@
 // Where the keys and the pointer's clicks go in the real window, with every press and key sent
-// through the X server as a user's are: after Escape in a rename field.
+// through the X server as a user's are: after the window buttons and after Escape in a rename field.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
@@ -86,6 +86,61 @@ function bothShells(app) {
     "both shells",
   );
 }
+
+describe("the keys after the window buttons", () => {
+  let app;
+  let id;
+  before(async () => {
+    app = await startWithLayout(
+      split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
+      ALPHA,
+    );
+    id = await mainWindow();
+    await bothShells(app);
+    await patiently(
+      async () => (await paneView(app, "alpha")).terminalFocused,
+      "alpha's keys",
+    );
+  });
+  after(() => app.endAndRemoveFolders());
+
+  const hidden = () =>
+    execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], {
+      encoding: "utf8",
+    }).includes("HIDDEN");
+
+  it("maximise and restore leave the keys in the active pane, and Enter does not press them again", async () => {
+    await press(await centreOf(app, ".wc", 1));
+    await patiently(() => x11.isMaximized(id), "the window to maximise");
+    await typedKeysReach(app, "alpha", "after maximise");
+    assert.ok(
+      x11.isMaximized(id),
+      "the Enter typed after maximise restored the window",
+    );
+
+    await press(await centreOf(app, ".wc", 1));
+    await patiently(() => !x11.isMaximized(id), "the window to restore");
+    await typedKeysReach(app, "alpha", "after restore");
+    assert.ok(
+      !x11.isMaximized(id),
+      "the Enter typed after restore maximised the window",
+    );
+  });
+
+  it("after minimise and coming back, a typed command runs in the active pane and the window stays", async () => {
+    await press(await centreOf(app, ".wc", 0));
+    await patiently(hidden, "the window to minimise");
+    execFileSync("xdotool", ["windowactivate", "--sync", id], {
+      env: process.env,
+    });
+    await patiently(() => !hidden(), "the window to come back");
+    await typedKeysReach(app, "alpha", "after minimise");
+    assert.ok(
+      !hidden(),
+      "the Enter typed after coming back minimised the window again",
+    );
+  });
+});
 
 describe("Escape in a rename field", () => {
   let app;
