@@ -1,5 +1,6 @@
 // Where the keys and the pointer's clicks go in the real window, with every press and key sent
-// through the X server as a user's are: after the window buttons and after Escape in a rename field.
+// through the X server as a user's are: after the window buttons, after Escape in a rename field and
+// after a split and a drop (one focused cursor).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
@@ -192,6 +193,106 @@ describe("Escape in a rename field", () => {
     assert.equal(
       await app.run(() => document.querySelector(".tab-title")?.textContent),
       "work",
+    );
+  });
+});
+
+/**
+ * Each terminal of the shown tab: whether it draws the emulator's focused cursor (the blinking bar; an
+ * unfocused one is drawn as an outline) and whether its input has the keyboard focus.
+ */
+function cursors(app) {
+  return app.run(() =>
+    [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].map(
+      (pane) => ({
+        title: pane.querySelector(".pane-header-title")?.textContent ?? "",
+        focusedCursor:
+          pane.querySelector(".xterm-cursor.xterm-cursor-bar") !== null ||
+          pane.querySelector(".xterm-cursor.xterm-cursor-blink") !== null,
+        hasKeys:
+          document.activeElement ===
+          pane.querySelector(".xterm-helper-textarea"),
+      }),
+    ),
+  );
+}
+
+/** Waits until one terminal, and only it, has the keys; then checks it alone draws a focused cursor. */
+async function oneFocusedCursor(app, step) {
+  let seen;
+  await patiently(async () => {
+    seen = await cursors(app);
+    return seen.filter((pane) => pane.hasKeys).length === 1;
+  }, `one terminal with the keys ${step}`);
+  // The emulator draws the cursor's state at the next frames.
+  await settle(app);
+  await settle(app);
+  seen = await cursors(app);
+  const drawnFocused = seen
+    .filter((pane) => pane.focusedCursor)
+    .map((pane) => pane.title);
+  const withKeys = seen
+    .filter((pane) => pane.hasKeys)
+    .map((pane) => pane.title);
+  assert.deepEqual(
+    drawnFocused,
+    withKeys,
+    `focused cursors ${step}: ${JSON.stringify(seen)}`,
+  );
+}
+
+describe("one focused cursor", () => {
+  let app;
+  before(async () => {
+    app = await startWithLayout(
+      split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
+      ALPHA,
+    );
+    await bothShells(app);
+    await patiently(
+      async () => (await paneView(app, "alpha")).terminalFocused,
+      "alpha's keys",
+    );
+    await oneFocusedCursor(app, "at start");
+  });
+  after(() => app.endAndRemoveFolders());
+
+  it("after a split by the keyboard, only the new pane draws it", async () => {
+    x11.key("alt+shift+equal");
+    await patiently(
+      async () => (await paneViews(app)).length === 3,
+      "the new pane",
+    );
+    await oneFocusedCursor(app, "after the split");
+    assert.ok(
+      (await cursors(app)).find((pane) => pane.hasKeys).title !== "alpha",
+    );
+  });
+
+  it("after a drop, only the dropped pane draws it", async () => {
+    const beta = await paneView(app, "beta");
+    const alpha = await paneView(app, "alpha");
+    const from = at(beta.header, 0.45, 0.5);
+    const to = at(alpha.body, 0.5, 0.85);
+    const origin = x11.geometry(await mainWindow());
+    x11.drag(
+      origin.x + from.x,
+      origin.y + from.y,
+      to.x - from.x,
+      to.y - from.y,
+    );
+    await patiently(async () => {
+      const views = await paneViews(app);
+      const [a, b] = ["alpha", "beta"].map((title) =>
+        views.find((view) => view.title === title),
+      );
+      // Beta now stands below alpha.
+      return b.rect.y > a.rect.y + 10 && Math.abs(b.rect.x - a.rect.x) < 1;
+    }, "beta to be dropped below alpha");
+    await oneFocusedCursor(app, "after the drop");
+    assert.equal(
+      (await cursors(app)).find((pane) => pane.hasKeys).title,
+      "beta",
     );
   });
 });
