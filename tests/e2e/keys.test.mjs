@@ -1,6 +1,6 @@
 // Where the keys and the pointer's clicks go in the real window, with every press and key sent
-// through the X server as a user's are: after the window buttons, after Escape in a rename field and
-// after a split and a drop (one focused cursor).
+// through the X server as a user's are: after the window buttons, after Escape in a rename field,
+// after a split and a drop (one focused cursor) and after a tab has been dragged.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
@@ -294,5 +294,95 @@ describe("one focused cursor", () => {
       (await cursors(app)).find((pane) => pane.hasKeys).title,
       "beta",
     );
+  });
+});
+
+/**
+ * The web view's own drag and drop takes its time to start and to see the target: a press, a slow
+ * sideways move of `dx`, a rest over the target, then the release.
+ */
+function dragSlowly(x, y, dx) {
+  const args = [
+    "mousemove",
+    String(x),
+    String(y),
+    "sleep",
+    "0.2",
+    "mousedown",
+    "1",
+    "sleep",
+    "0.3",
+  ];
+  for (let step = 1; step <= 30; step++)
+    args.push(
+      "mousemove",
+      String(Math.round(x + (dx * step) / 30)),
+      String(y),
+      "sleep",
+      "0.05",
+    );
+  args.push(
+    "mousemove",
+    String(x + dx + 1),
+    String(y),
+    "sleep",
+    "0.5",
+    "mouseup",
+    "1",
+  );
+  execFileSync("xdotool", args, { env: process.env });
+}
+
+describe("tabs after a tab drag", () => {
+  let app;
+  before(async () => {
+    app = await startWithLayout(leaf(ALPHA, "alpha"), ALPHA);
+    await patiently(
+      async () => !(await paneView(app, "alpha")).booting,
+      "alpha's shell",
+    );
+    for (let tabs = 2; tabs <= 3; tabs++) {
+      await press(await centreOf(app, ".newtab"));
+      await patiently(
+        () =>
+          app.run((n) => document.querySelectorAll(".tab").length === n, tabs),
+        `tab ${tabs}`,
+      );
+    }
+  });
+  after(() => app.endAndRemoveFolders());
+
+  const strip = () =>
+    app.run(() =>
+      [...document.querySelectorAll(".tab")].map((tab) => ({
+        title: tab.querySelector(".tab-title")?.textContent,
+        active: tab.classList.contains("active"),
+      })),
+    );
+
+  it("the first click after dragging a tab activates the tab clicked", async () => {
+    const first = await centreOf(app, ".tab", 0);
+    const third = await centreOf(app, ".tab", 2);
+    const origin = x11.geometry(await mainWindow());
+    dragSlowly(origin.x + first.x, origin.y + first.y, third.x - first.x);
+    await patiently(
+      async () => (await strip())[2].title === "work",
+      "the dragged tab at the end",
+    );
+    for (const index of [0, 1]) {
+      await press(await centreOf(app, ".tab", index));
+      let last;
+      await waitFor(
+        async () => {
+          last = await strip();
+          return last[index].active;
+        },
+        { timeout: 5000, message: `a click on tab ${index} to activate it` },
+      ).catch((error) => {
+        throw new Error(
+          `${error.message}; the strip showed ${JSON.stringify(last)}`,
+        );
+      });
+    }
   });
 });

@@ -15,6 +15,7 @@ import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
 import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
+import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
 import { PaneTreeView } from "./PaneTreeView";
 import { TitleBar } from "./TitleBar";
 
@@ -49,9 +50,11 @@ function installReactions(): () => void {
   window.addEventListener("contextmenu", openAppContextMenu);
   const removeShortcuts = installShortcuts();
   const removeFocusReturn = installFocusReturn();
+  const removePointerDownRepair = installMissingPointerDownRepair();
   return () => {
     live = false;
     stopCloseRequests?.();
+    removePointerDownRepair();
     removeFocusReturn();
     removeShortcuts();
     window.removeEventListener("contextmenu", openAppContextMenu);
