@@ -1,6 +1,6 @@
 // Where the keys and the pointer's clicks go in the real window, with every press and key sent
 // through the X server as a user's are: after the window buttons, after Escape in a rename field,
-// after a split and a drop (one focused cursor) and after a tab has been dragged.
+// after a split and a drop (one focused cursor), after a tab has been dragged and on a middle click.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
@@ -384,5 +384,74 @@ describe("tabs after a tab drag", () => {
         );
       });
     }
+  });
+});
+
+describe("a middle click in a terminal", () => {
+  let app;
+  before(async () => {
+    app = await startWithLayout(leaf(ALPHA, "alpha"), ALPHA);
+    await patiently(
+      async () => !(await paneView(app, "alpha")).booting,
+      "alpha's shell",
+    );
+    await patiently(
+      async () => (await paneView(app, "alpha")).terminalFocused,
+      "alpha's keys",
+    );
+    typeReally("clear; echo see https://example.com/page for more\n");
+    await patiently(
+      async () =>
+        /^see https:\/\/example\.com\/page for more/m.test(
+          (await paneView(app, "alpha")).screen,
+        ),
+      "the link on the screen",
+    );
+    // Text on both selections the web view could paste: the clipboard and the primary selection.
+    const filled = await app.run(async () => {
+      const terminal = document.activeElement;
+      await navigator.clipboard.writeText("echo from-clipboard\n");
+      const field = document.createElement("textarea");
+      field.value = "echo from-primary\n";
+      document.body.append(field);
+      field.focus();
+      field.select();
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      field.remove();
+      terminal.focus();
+      return document.activeElement === terminal;
+    });
+    assert.ok(filled, "the terminal has the keys again");
+  });
+  after(() => app.endAndRemoveFolders());
+
+  /** The client centre of the first character of `text` on alpha's screen. */
+  const characterAt = (text) =>
+    app.run((wanted) => {
+      for (const row of document.querySelectorAll(".xterm-rows > div")) {
+        const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const offset = node.data.replace(/\u00a0/g, " ").indexOf(wanted);
+          if (offset < 0) continue;
+          const range = document.createRange();
+          range.setStart(node, offset + 2);
+          range.setEnd(node, offset + 3);
+          const box = range.getBoundingClientRect();
+          return {
+            x: Math.round(box.x + box.width / 2),
+            y: Math.round(box.y + box.height / 2),
+          };
+        }
+      }
+      return null;
+    }, text);
+
+  it("pastes nothing, on a link or on plain text, and types nothing into the shell", async () => {
+    await press(await characterAt("https://example.com/page"), { button: 2 });
+    await press(await characterAt("for more"), { button: 2 });
+    // Answered only once every earlier input has reached the shell.
+    await typedKeysReach(app, "alpha", "after the middle clicks");
+    const { screen } = await paneView(app, "alpha");
+    assert.doesNotMatch(screen, /from-clipboard|from-primary/);
   });
 });

@@ -11,6 +11,7 @@ import { uiStore, useUiStore } from "../model/uiStore";
 import { installWorkspaceAutosave } from "../model/workspaceAutosave";
 import { closeWindow } from "../model/windowClose";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
+import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
 import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
@@ -51,9 +52,11 @@ function installReactions(): () => void {
   const removeShortcuts = installShortcuts();
   const removeFocusReturn = installFocusReturn();
   const removePointerDownRepair = installMissingPointerDownRepair();
+  const removePasteGuard = installMiddleClickPasteGuard();
   return () => {
     live = false;
     stopCloseRequests?.();
+    removePasteGuard();
     removePointerDownRepair();
     removeFocusReturn();
     removeShortcuts();
