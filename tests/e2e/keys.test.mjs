@@ -78,30 +78,32 @@ async function typedKeysReach(app, title, step) {
   }
 }
 
-function bothShells(app) {
-  return patiently(
+/** Starts on alpha | beta, both shells drawn, alpha's terminal with the keys. */
+async function startTwoPanes() {
+  const app = await startWithLayout(
+    split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
+    ALPHA,
+  );
+  await patiently(
     async () =>
       (await paneViews(app)).every(
         (pane) => !pane.booting && /\S/.test(pane.screen),
       ),
     "both shells",
   );
+  await patiently(
+    async () => (await paneView(app, "alpha")).terminalFocused,
+    "alpha's keys",
+  );
+  return app;
 }
 
 describe("the keys after the window buttons", () => {
   let app;
   let id;
   before(async () => {
-    app = await startWithLayout(
-      split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
-      ALPHA,
-    );
+    app = await startTwoPanes();
     id = await mainWindow();
-    await bothShells(app);
-    await patiently(
-      async () => (await paneView(app, "alpha")).terminalFocused,
-      "alpha's keys",
-    );
   });
   after(() => app.endAndRemoveFolders());
 
@@ -146,15 +148,7 @@ describe("the keys after the window buttons", () => {
 describe("Escape in a rename field", () => {
   let app;
   before(async () => {
-    app = await startWithLayout(
-      split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
-      ALPHA,
-    );
-    await bothShells(app);
-    await patiently(
-      async () => (await paneView(app, "alpha")).terminalFocused,
-      "alpha's keys",
-    );
+    app = await startTwoPanes();
   });
   after(() => app.endAndRemoveFolders());
 
@@ -244,15 +238,7 @@ async function oneFocusedCursor(app, step) {
 describe("one focused cursor", () => {
   let app;
   before(async () => {
-    app = await startWithLayout(
-      split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
-      ALPHA,
-    );
-    await bothShells(app);
-    await patiently(
-      async () => (await paneView(app, "alpha")).terminalFocused,
-      "alpha's keys",
-    );
+    app = await startTwoPanes();
     await oneFocusedCursor(app, "at start");
   });
   after(() => app.endAndRemoveFolders());
