@@ -57,7 +57,7 @@ function focusedTextField(): TextField | null {
 }
 
 /** Types `text` into the field over its selection, as the web view's own paste would. */
-export function insertIntoField(field: TextField, text: string): void {
+function insertIntoField(field: TextField, text: string): void {
   if (document.activeElement === field && document.execCommand?.("insertText", false, text)) return;
   field.setRangeText(text, field.selectionStart ?? 0, field.selectionEnd ?? 0, "end");
   field.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertFromPaste" }));

@@ -46,9 +46,9 @@ function TerminalViewBody({ paneId, spawn, epoch, active, focused }: TerminalVie
     };
   }, [paneId, epoch]);
 
-  // Before the view's elements leave the page (they go before the attachment is undone): a terminal
-  // taken off the page with the focus hears of no blur, and would go on drawing its focused cursor
-  // beside that of the terminal that takes the keys next.
+  // Runs before the view's elements leave the page; the attachment is undone only after that. A
+  // terminal taken off the page with the focus hears of no blur, and would go on drawing its focused
+  // cursor beside that of the terminal that takes the keys next.
   useLayoutEffect(
     () => () => {
       const session = sessionRef.current;
