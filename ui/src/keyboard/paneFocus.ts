@@ -1,10 +1,8 @@
 // The keys go to the active pane: its terminal takes the keyboard focus whenever the active pane changes
 // and whenever the focus has fallen to nothing, unless something floating over the panes holds the keys.
+import { overlayOpen } from "../model/uiStore";
 import { getSession } from "../terminal/sessionRegistry";
 import { activePaneId } from "../views/drag/activePaneId";
-
-/** What floats over the panes and keeps the keys while it is open. */
-const OVERLAYS = ".modal-backdrop, .pane-config-backdrop, .ctx-backdrop, .newtab-menu";
 
 const TEXT_ENTRY = "input, textarea, select, [contenteditable]";
 
@@ -13,7 +11,7 @@ const TEXT_ENTRY = "input, textarea, select, [contenteditable]";
  * panes (renaming a tab, say); fields inside a pane, its search field included, give way.
  */
 export function mayTakeFocus(doc: Document = document): boolean {
-  if (doc.querySelector(OVERLAYS)) return false;
+  if (overlayOpen()) return false;
   const focused = doc.activeElement;
   return !(focused instanceof Element && focused.matches(TEXT_ENTRY) && !focused.closest(".pane"));
 }

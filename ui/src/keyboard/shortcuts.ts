@@ -1,6 +1,6 @@
 // The window's keyboard shortcuts. Keys are told by their physical code, so every chord sits on the
 // same keys in every keyboard layout. The first test that holds is the only one that acts.
-import { uiStore } from "../model/uiStore";
+import { overlayOpen, uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import { getSession } from "../terminal/sessionRegistry";
 import { activePaneId } from "../views/drag/activePaneId";
@@ -44,14 +44,36 @@ function copySelection(): boolean {
   return true;
 }
 
+type TextField = HTMLInputElement | HTMLTextAreaElement;
+
+/** The text field that has the keys, unless it is a terminal's own input. */
+function focusedTextField(): TextField | null {
+  const focused = document.activeElement;
+  const field =
+    focused instanceof HTMLTextAreaElement ||
+    (focused instanceof HTMLInputElement && focused.selectionStart !== null);
+  if (!field || focused.closest(".terminal-host")) return null;
+  return focused;
+}
+
+/** Types `text` into the field over its selection, as the web view's own paste would. */
+function insertIntoField(field: TextField, text: string): void {
+  if (document.activeElement === field && document.execCommand?.("insertText", false, text)) return;
+  field.setRangeText(text, field.selectionStart ?? 0, field.selectionEnd ?? 0, "end");
+  field.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertFromPaste" }));
+}
+
 function pasteClipboard(): boolean {
-  // The terminal of the moment of the key press gets the text, whenever the clipboard answers.
-  const term = activeTerminal();
-  if (!term || !navigator.clipboard) return true;
+  // The field or terminal of the moment of the key press gets the text, whenever the clipboard answers.
+  const field = focusedTextField();
+  const term = field ? undefined : activeTerminal();
+  if ((!field && !term) || !navigator.clipboard) return true;
   navigator.clipboard
     .readText()
     .then((text) => {
-      if (text !== "") term.paste(text);
+      if (text === "") return;
+      if (field) insertIntoField(field, text);
+      else term!.paste(text);
     })
     .catch(() => {});
   return true;
@@ -92,14 +114,19 @@ const SHORTCUTS: readonly Shortcut[] = [
   { matches: ctrlWithoutAlt("Digit0", "Numpad0"), run: always(() => ui().resetFontSize()) },
 ];
 
+/** While a menu, popover or dialog is open, only the paste acts: into the field that has the keys. */
+const pasteIntoField = SHORTCUTS.find((shortcut) => shortcut.run === pasteClipboard)!;
+
 /**
  * Handles one key-down of the window. A chord that acts and prevents its default goes no further, so
  * the focused terminal does not also turn it into input for its shell (a tab for Ctrl+Tab, an escape
- * sequence for the Alt chords).
+ * sequence for the Alt chords). Behind an open overlay the workspace's chords act on nothing.
  */
 export function handleShortcut(event: KeyboardEvent): void {
   const shortcut = SHORTCUTS.find((candidate) => candidate.matches(event));
-  if (!shortcut || !shortcut.run(event)) return;
+  if (!shortcut) return;
+  if (overlayOpen() && (shortcut !== pasteIntoField || focusedTextField() === null)) return;
+  if (!shortcut.run(event)) return;
   event.preventDefault();
   event.stopPropagation();
 }

@@ -40,6 +40,8 @@ export interface UiState {
   searchPaneId: string | null;
   contextMenu: ContextMenuPosition | null;
   aboutOpen: boolean;
+  /** Menus, popovers and dialogs on screen: while any is, the keys are theirs, not the workspace's. */
+  openOverlays: number;
   openSearch(paneId: string): void;
   closeSearch(): void;
   bumpFontSize(delta: number): void;
@@ -48,6 +50,8 @@ export interface UiState {
   closeContextMenu(): void;
   openAbout(): void;
   closeAbout(): void;
+  overlayOpened(): void;
+  overlayClosed(): void;
 }
 
 export const uiStore = createStore<UiState>()((set, get) => ({
@@ -55,6 +59,7 @@ export const uiStore = createStore<UiState>()((set, get) => ({
   searchPaneId: null,
   contextMenu: null,
   aboutOpen: false,
+  openOverlays: 0,
   openSearch: (paneId) => set({ searchPaneId: paneId }),
   closeSearch: () => set({ searchPaneId: null }),
   bumpFontSize(delta) {
@@ -71,6 +76,11 @@ export const uiStore = createStore<UiState>()((set, get) => ({
   closeContextMenu: () => set({ contextMenu: null }),
   openAbout: () => set({ aboutOpen: true }),
   closeAbout: () => set({ aboutOpen: false }),
+  overlayOpened: () => set({ openOverlays: get().openOverlays + 1 }),
+  overlayClosed: () => set({ openOverlays: Math.max(0, get().openOverlays - 1) }),
 }));
+
+/** Whether a menu, popover or dialog is on screen. */
+export const overlayOpen = (): boolean => uiStore.getState().openOverlays > 0;
 
 export const useUiStore = <T>(selector: (s: UiState) => T): T => useStore(uiStore, selector);

@@ -1,7 +1,7 @@
 // The About box: product name, version and rights line. Closed by its "×", a press outside it or Escape.
 import { useRef, type PointerEvent } from "react";
 import { useTranslate } from "../model/i18n/localeStore";
-import { useCloseOnEscape, useTakeFocus } from "./overlay";
+import { useOverlay, useTakeFocus } from "./overlay";
 
 export const PRODUCT_NAME = "Paneloom";
 /** The same version the declared configuration carries; not asked of the host. */
@@ -15,7 +15,7 @@ export function AboutDialog({ onClose }: { onClose: () => void }) {
   const t = useTranslate();
   const year = new Date().getFullYear();
   const box = useRef<HTMLDivElement>(null);
-  useCloseOnEscape(onClose);
+  useOverlay(onClose);
   useTakeFocus(box);
   return (
     <div className="modal-backdrop" onPointerDown={onClose}>

@@ -1,7 +1,7 @@
 // The interface's own context menu (language choice and About) for right-clicks outside the terminals.
 import { languages, localeStore, useLocaleStore, useTranslate } from "../model/i18n/localeStore";
 import { uiStore, useUiStore, type ContextMenuPosition } from "../model/uiStore";
-import { useCloseOnEscape } from "./overlay";
+import { useOverlay } from "./overlay";
 
 /** The menu is assumed to be this large and kept this far from the right and bottom edges. */
 export const MENU_ASSUMED_WIDTH = 160;
@@ -38,7 +38,7 @@ export function AppContextMenu() {
 function OpenContextMenu({ position }: { position: ContextMenuPosition }) {
   const t = useTranslate();
   const locale = useLocaleStore((s) => s.locale);
-  useCloseOnEscape(close);
+  useOverlay(close);
   const { left, top } = contextMenuPlacement(position, window.innerWidth, window.innerHeight);
 
   return (

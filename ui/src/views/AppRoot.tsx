@@ -11,10 +11,12 @@ import { uiStore, useUiStore } from "../model/uiStore";
 import { installWorkspaceAutosave } from "../model/workspaceAutosave";
 import { closeWindow } from "../model/windowClose";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
+import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
 import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
+import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
 import { PaneTreeView } from "./PaneTreeView";
 import { TitleBar } from "./TitleBar";
 
@@ -49,9 +51,13 @@ function installReactions(): () => void {
   window.addEventListener("contextmenu", openAppContextMenu);
   const removeShortcuts = installShortcuts();
   const removeFocusReturn = installFocusReturn();
+  const removePointerDownRepair = installMissingPointerDownRepair();
+  const removePasteGuard = installMiddleClickPasteGuard();
   return () => {
     live = false;
     stopCloseRequests?.();
+    removePasteGuard();
+    removePointerDownRepair();
     removeFocusReturn();
     removeShortcuts();
     window.removeEventListener("contextmenu", openAppContextMenu);

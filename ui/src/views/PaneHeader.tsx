@@ -1,11 +1,12 @@
 // A pane's title bar: drag handle, rename on double-click, settings and close buttons.
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useRef, useState, type PointerEvent } from "react";
 import { useTranslate } from "../model/i18n/localeStore";
 import type { EnvMutation } from "../model/paneTree";
 import { workspaceStore } from "../model/workspaceStore";
 import { disposeSessionById } from "../terminal/sessionRegistry";
 import { pressPaneHeader } from "./drag/paneDrag";
 import { PaneSettingsPopover } from "./PaneSettingsPopover";
+import { RenameField } from "./RenameField";
 
 export interface PaneHeaderProps {
   tabId: string;
@@ -35,6 +36,12 @@ export function PaneHeader(props: PaneHeaderProps) {
     pressPaneHeader(leafId, title, event.clientX, event.clientY);
   };
 
+  /** A trimmed, non-empty, changed title is stored. */
+  const commitRename = (typed: string) => {
+    const next = typed.trim();
+    if (next !== "" && next !== title) workspaceStore.getState().renamePane(leafId, next);
+  };
+
   const restart = () => {
     disposeSessionById(leafId);
     workspaceStore.getState().bumpPaneEpoch(leafId);
@@ -58,9 +65,11 @@ export function PaneHeader(props: PaneHeaderProps) {
         </svg>
         {renaming ? (
           <RenameField
+            className="pane-header-rename"
             title={title}
-            onCommit={(text) => workspaceStore.getState().renamePane(leafId, text)}
+            onCommit={commitRename}
             onDone={() => setRenaming(false)}
+            onPointerDown={keepFromHeader}
           />
         ) : (
           <span className="pane-header-title" onDoubleClick={() => setRenaming(true)}>
@@ -110,46 +119,5 @@ export function PaneHeader(props: PaneHeaderProps) {
         />
       )}
     </>
-  );
-}
-
-interface RenameFieldProps {
-  title: string;
-  onCommit: (title: string) => void;
-  onDone: () => void;
-}
-
-/** Leaving the field commits a trimmed, non-empty, changed title; Escape leaves without committing. */
-function RenameField({ title, onCommit, onDone }: RenameFieldProps) {
-  const cancelled = useRef(false);
-
-  const onBlur = (text: string) => {
-    if (!cancelled.current) {
-      const next = text.trim();
-      if (next !== "" && next !== title) onCommit(next);
-    }
-    onDone();
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.nativeEvent.isComposing) return;
-    if (event.key === "Enter") {
-      event.currentTarget.blur();
-    } else if (event.key === "Escape") {
-      // The field may still see a blur as it goes away; that one must not commit.
-      cancelled.current = true;
-      onDone();
-    }
-  };
-
-  return (
-    <input
-      className="pane-header-rename"
-      autoFocus
-      defaultValue={title}
-      onPointerDown={keepFromHeader}
-      onBlur={(event) => onBlur(event.currentTarget.value)}
-      onKeyDown={onKeyDown}
-    />
   );
 }

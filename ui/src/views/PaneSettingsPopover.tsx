@@ -8,7 +8,7 @@ import type { EnvMutation } from "../model/paneTree";
 import { useProfileStore } from "../model/profileStore";
 import { workspaceStore, type PaneConfig } from "../model/workspaceStore";
 import { EnvEditor } from "./EnvEditor";
-import { useCloseOnEscape } from "./overlay";
+import { useOverlay } from "./overlay";
 import { useAnchoredPlacement } from "./useAnchoredPlacement";
 
 export interface PaneSettingsPopoverProps {
@@ -34,7 +34,7 @@ export function PaneSettingsPopover(props: PaneSettingsPopoverProps) {
   const profileKnown = profiles.some((profile) => profile.id === profileId);
   const configure = (members: PaneConfig) =>
     workspaceStore.getState().setPaneConfig(leafId, members);
-  useCloseOnEscape(onClose);
+  useOverlay(onClose);
   const popover = useRef<HTMLDivElement>(null);
   const placement = useAnchoredPlacement(anchor, popover);
 

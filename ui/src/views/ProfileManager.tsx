@@ -6,7 +6,7 @@ import { profileStore, useProfileStore } from "../model/profileStore";
 import type { Profile } from "../model/profiles";
 import { shellCatalog, useShellCatalog } from "../model/shellCatalog";
 import { EnvEditor } from "./EnvEditor";
-import { useCloseOnEscape, useTakeFocus } from "./overlay";
+import { useOverlay, useTakeFocus } from "./overlay";
 import {
   argsFromField,
   argsToField,
@@ -30,7 +30,7 @@ export function ProfileManager({ onClose }: ProfileManagerProps) {
   const [selectedId, setSelectedId] = useState(() => profileStore.getState().profiles[0]?.id ?? "");
   const shown = shownProfile(profiles, selectedId);
   const box = useRef<HTMLDivElement>(null);
-  useCloseOnEscape(onClose);
+  useOverlay(onClose);
   useTakeFocus(box);
 
   const add = () => {

@@ -4,7 +4,7 @@ import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { useTranslate } from "../model/i18n/localeStore";
 import { profileColor, useProfileStore } from "../model/profileStore";
-import { useCloseOnEscape, useCloseOnOutsidePress } from "./overlay";
+import { useCloseOnOutsidePress, useOverlay } from "./overlay";
 import { TabIcon } from "./TabIcon";
 
 /** The menu hangs this far below the top of the new-tab group. */
@@ -43,7 +43,7 @@ export function ProfileMenu({ anchor, toggle, tabCount, ...actions }: ProfileMen
   const profiles = useProfileStore((s) => s.profiles);
   const menu = useRef<HTMLDivElement>(null);
   const position = useMenuPosition(anchor, tabCount);
-  useCloseOnEscape(onClose);
+  useOverlay(onClose);
   useCloseOnOutsidePress([menu, toggle], onClose);
 
   // Outside the title bar, so that the menu floats and blurs over the workspace below.

@@ -81,6 +81,34 @@ describe("renaming a tab", () => {
   });
 });
 
+describe("renaming a tab with an input method", () => {
+  // The keys the input method still holds: they finish or cancel the composition, not the rename.
+  test.each([
+    ["the Enter that confirms it", { key: "Enter", isComposing: true }],
+    ["the Escape that cancels it", { key: "Escape", isComposing: true }],
+    ["an Enter the engine marks only as processed by it", { key: "Enter", keyCode: 229 }],
+  ])("%s_leaves_the_field_open", (_name, key) => {
+    render(<TabStrip />);
+    fireEvent.doubleClick(tabEl("Y"));
+    const field = renameField();
+    fireEvent.compositionStart(field);
+    fireEvent.change(field, { target: { value: "ビル" } });
+    fireEvent.keyDown(field, key);
+    expect(renameField()).toBe(field);
+    expect(document.activeElement).toBe(field);
+    expect(state().tabs[1].title).toBe("tab Y");
+
+    // Once the composition has ended, Enter commits the composed title.
+    fireEvent.change(field, { target: { value: "ビルド" } });
+    fireEvent.compositionEnd(field);
+    act(() => {
+      fireEvent.keyDown(field, { key: "Enter" });
+    });
+    expect(renameField()).toBeNull();
+    expect(state().tabs[1].title).toBe("ビルド");
+  });
+});
+
 describe("activating and closing", () => {
   test("a_primary_press_anywhere_on_a_tab_activates_it", () => {
     render(<TabStrip />);

@@ -1,6 +1,6 @@
 // The strip of tabs in the title bar, the new-tab group with its profile menu, and the new-pane button.
 // Its bare surface and the filler move the window (the window shell acts on the drag-region attribute).
-import { useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent } from "react";
+import { useRef, useState, type DragEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { useTranslate } from "../model/i18n/localeStore";
 import { findLeaf, leavesInOrder } from "../model/paneTree";
@@ -11,6 +11,7 @@ import { ICON_GLYPHS } from "../styles/iconGlyphs";
 import { dragRegion } from "./dragRegion";
 import { ProfileManager } from "./ProfileManager";
 import { ProfileMenu } from "./ProfileMenu";
+import { RenameField } from "./RenameField";
 import { TabIcon } from "./TabIcon";
 import { TabScroller } from "./TabScroller";
 
@@ -60,7 +61,6 @@ interface TabProps {
 
 function Tab({ tab, index, active, renaming, closeLabel, ...props }: TabProps) {
   const { onStartRename, onEndRename, draggedIndex } = props;
-  const cancelled = useRef(false);
 
   const onPointerDown = (event: PointerEvent) => {
     if (event.button === 0) workspace().setActiveTab(tab.id);
@@ -71,20 +71,9 @@ function Tab({ tab, index, active, renaming, closeLabel, ...props }: TabProps) {
     }
   };
 
-  const onRenameKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "Enter") event.currentTarget.blur();
-    else if (event.key === "Escape") {
-      cancelled.current = true;
-      onEndRename();
-    }
-  };
-
-  const onRenameBlur = (typed: string) => {
-    // Escape already ended renaming; the field losing the focus on its way out commits nothing.
-    if (cancelled.current) return;
+  const commitRename = (typed: string) => {
     const current = workspace().tabs.find((t) => t.id === tab.id);
     workspace().renameTab(tab.id, committedTitle(typed, current?.title ?? tab.title));
-    onEndRename();
   };
 
   const onDragStart = (event: DragEvent) => {
@@ -105,10 +94,7 @@ function Tab({ tab, index, active, renaming, closeLabel, ...props }: TabProps) {
       className={active ? "tab active" : "tab"}
       draggable={!renaming}
       onPointerDown={onPointerDown}
-      onDoubleClick={() => {
-        cancelled.current = false;
-        onStartRename();
-      }}
+      onDoubleClick={onStartRename}
       onDragStart={onDragStart}
       onDragOver={(event) => event.preventDefault()}
       onDrop={onDrop}
@@ -117,12 +103,11 @@ function Tab({ tab, index, active, renaming, closeLabel, ...props }: TabProps) {
     >
       <TabIcon color={profileColor(tabProfileId(tab))} />
       {renaming ? (
-        <input
+        <RenameField
           className="tab-rename"
-          autoFocus
-          defaultValue={tab.title}
-          onKeyDown={onRenameKey}
-          onBlur={(event) => onRenameBlur(event.currentTarget.value)}
+          title={tab.title}
+          onCommit={commitRename}
+          onDone={onEndRename}
         />
       ) : (
         <span className="tab-title">{tab.title}</span>

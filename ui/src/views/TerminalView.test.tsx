@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { fakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { localeStore } from "../model/i18n/localeStore";
+import { uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import type { PtyEvent } from "../terminal/ptyEvent";
 import { installFocusReturn, returnFocusSoon } from "../keyboard/paneFocus";
@@ -346,7 +347,8 @@ describe("keyboard focus", () => {
   }
 
   afterEach(() => {
-    document.querySelectorAll(".modal-backdrop, input.tab-rename").forEach((el) => el.remove());
+    document.querySelectorAll("input.tab-rename").forEach((el) => el.remove());
+    uiStore.setState({ openOverlays: 0 });
   });
 
   it("only_the_tabs_active_pane_takes_the_focus_whatever_its_place_in_the_tree", async () => {
@@ -385,13 +387,8 @@ describe("keyboard focus", () => {
   });
 
   it.each([
-    [
-      "an_open_dialog",
-      () =>
-        document.body.append(
-          Object.assign(document.createElement("div"), { className: "modal-backdrop" }),
-        ),
-    ],
+    // Whatever it is: every menu, popover and dialog counts itself open while it is shown.
+    ["an_open_dialog", () => uiStore.getState().overlayOpened()],
     [
       "a_field_of_the_title_bar_being_typed_in",
       () => {

@@ -46,6 +46,17 @@ function TerminalViewBody({ paneId, spawn, epoch, active, focused }: TerminalVie
     };
   }, [paneId, epoch]);
 
+  // Runs before the view's elements leave the page; the attachment is undone only after that. A
+  // terminal taken off the page with the focus hears of no blur, and would go on drawing its focused
+  // cursor beside that of the terminal that takes the keys next.
+  useLayoutEffect(
+    () => () => {
+      const session = sessionRef.current;
+      if (session?.el.contains(document.activeElement)) session.term.blur();
+    },
+    [paneId, epoch],
+  );
+
   // Also when the ring comes to this pane or it restarts: the keys follow the ring.
   useEffect(
     () => (active ? activateSession(hostRef.current!, paneId, focused) : undefined),

@@ -1,12 +1,19 @@
 // Minimise, maximise-or-restore and close. The middle button follows the window's maximised state,
 // which is asked again after every resize, whatever maximised or restored the window.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type MouseEvent } from "react";
 import { getCurrentWindow } from "../host";
+import { returnFocusSoon } from "../keyboard/paneFocus";
 import { useTranslate } from "../model/i18n/localeStore";
 import { closeWindow } from "../model/windowClose";
 import { ICON_GLYPHS } from "../styles/iconGlyphs";
 
 const ignore = (): void => {};
+
+/**
+ * A window button takes no keyboard focus from its press: the keys stay where they were (the active
+ * pane's terminal), and a later Enter or Space does not press the button again.
+ */
+const keepFocus = (event: MouseEvent) => event.preventDefault();
 
 /** False until the window shell's first answer; a failed query keeps the last known state. */
 function useMaximized(): boolean {
@@ -38,10 +45,12 @@ export function WindowControls() {
   // A failed window operation shows nothing.
   const act = (operation: "minimize" | "toggleMaximize") => () => {
     getCurrentWindow()[operation]().catch(ignore);
+    // Keys that had fallen to nothing go to the active pane, as after any other button.
+    returnFocusSoon();
   };
 
   return (
-    <div className="win-controls">
+    <div className="win-controls" onMouseDown={keepFocus}>
       <button type="button" className="wc" title={t("win.minimize")} onClick={act("minimize")}>
         {ICON_GLYPHS.minimize}
       </button>

@@ -108,6 +108,13 @@ describe.each(overlays)("%s", (_, overlay) => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
+  test("counts_itself_open_while_shown_so_the_workspace_leaves_the_keys_to_it", () => {
+    const view = render(overlay(() => {}));
+    expect(uiStore.getState().openOverlays).toBe(1);
+    view.unmount();
+    expect(uiStore.getState().openOverlays).toBe(0);
+  });
+
   test("once_it_has_gone_the_active_pane_takes_the_keys_again", () => {
     const view = render(overlay(() => {}));
     expect(returnFocusSoon).not.toHaveBeenCalled();

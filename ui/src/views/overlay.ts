@@ -2,6 +2,7 @@
 // behind it, and once it has gone the keys go back to the active pane.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import { returnFocusSoon } from "../keyboard/paneFocus";
+import { uiStore } from "../model/uiStore";
 
 /** The latest callback, for listeners installed once. */
 function useLatest<T>(value: T): RefObject<T> {
@@ -30,8 +31,21 @@ function swallowKeyPresses(key: string): void {
   window.addEventListener("keyup", done, true);
 }
 
-/** While the overlay is shown, Escape closes it; when it goes, the active pane takes the keys again. */
-export function useCloseOnEscape(onClose: () => void): void {
+/**
+ * What every overlay does: while it is shown it is counted as open, so the workspace's shortcuts and
+ * terminals leave the keys to it, and Escape closes it; when it goes, the active pane takes the keys
+ * again.
+ */
+export function useOverlay(onClose: () => void): void {
+  // Counted from the commit that draws it, before any key can reach it.
+  useLayoutEffect(() => {
+    uiStore.getState().overlayOpened();
+    return () => uiStore.getState().overlayClosed();
+  }, []);
+  useCloseOnEscape(onClose);
+}
+
+function useCloseOnEscape(onClose: () => void): void {
   const close = useLatest(onClose);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
