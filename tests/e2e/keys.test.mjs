@@ -2,8 +2,7 @@
 // through the X server as a user's are: after the window buttons, after Escape in a rename field,
 // after a split and a drop (one focused cursor), after a tab has been dragged and on a middle click.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { after, before, describe, it } from "node:test";
+import { after, before, describe } from "node:test";
 import {
   at,
   leaf,
@@ -13,6 +12,7 @@ import {
   split,
   startWithLayout,
 } from "./drag-page.mjs";
+import { it } from "./lib/journey.mjs";
 import { waitFor } from "./lib/wait.mjs";
 import * as x11 from "./lib/x11.mjs";
 
@@ -38,12 +38,6 @@ async function press(point, { button = 1, count = 1 } = {}) {
   x11.click(origin.x + point.x, origin.y + point.y, { button, count });
 }
 
-/** Types text into the window that has the X focus. */
-function typeReally(text) {
-  execFileSync("xdotool", ["type", "--delay", "30", text], {
-    env: process.env,
-  });
-}
 
 /** The centre of the element at `index` of those that `selector` matches, or null. */
 function centreOf(app, selector, index = 0) {
@@ -64,7 +58,7 @@ let marks = 0;
 /** Types a command without waiting first; it must be answered in the pane `title` and nowhere else. */
 async function typedKeysReach(app, title, step) {
   const mark = `mark-${++marks}`;
-  typeReally(`echo ${mark}-$((40+2))\n`);
+  x11.type(`echo ${mark}-$((40+2))\n`);
   await patiently(
     async () => (await paneView(app, title)).screen.includes(`${mark}-42`),
     `${title} to answer ${mark} ${step}`,
@@ -107,10 +101,7 @@ describe("the keys after the window buttons", () => {
   });
   after(() => app.endAndRemoveFolders());
 
-  const hidden = () =>
-    execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], {
-      encoding: "utf8",
-    }).includes("HIDDEN");
+  const hidden = () => x11.isHidden(id);
 
   it("maximise and restore leave the keys in the active pane, and Enter does not press them again", async () => {
     await press(await centreOf(app, ".wc", 1));
@@ -133,9 +124,7 @@ describe("the keys after the window buttons", () => {
   it("after minimise and coming back, a typed command runs in the active pane and the window stays", async () => {
     await press(await centreOf(app, ".wc", 0));
     await patiently(hidden, "the window to minimise");
-    execFileSync("xdotool", ["windowactivate", "--sync", id], {
-      env: process.env,
-    });
+    x11.activate(id);
     await patiently(() => !hidden(), "the window to come back");
     await typedKeysReach(app, "alpha", "after minimise");
     assert.ok(
@@ -161,7 +150,7 @@ describe("Escape in a rename field", () => {
       () => fieldOpen(".pane-header-rename"),
       "the pane's rename field",
     );
-    typeReally("discarded");
+    x11.type("discarded");
     x11.key("Escape");
     await typedKeysReach(
       app,
@@ -177,7 +166,7 @@ describe("Escape in a rename field", () => {
   it("of a tab gives the keys back to the active pane's terminal and keeps the title", async () => {
     await press(await centreOf(app, ".tab-title"), { count: 2 });
     await patiently(() => fieldOpen(".tab-rename"), "the tab's rename field");
-    typeReally("discarded");
+    x11.type("discarded");
     x11.key("Escape");
     await typedKeysReach(
       app,
@@ -316,7 +305,7 @@ function dragSlowly(x, y, dx) {
     "mouseup",
     "1",
   );
-  execFileSync("xdotool", args, { env: process.env });
+  x11.xdotool(args);
 }
 
 describe("tabs after a tab drag", () => {
@@ -385,7 +374,7 @@ describe("a middle click in a terminal", () => {
       async () => (await paneView(app, "alpha")).terminalFocused,
       "alpha's keys",
     );
-    typeReally("clear; echo see https://example.com/page for more\n");
+    x11.type("clear; echo see https://example.com/page for more\n");
     await patiently(
       async () =>
         /^see https:\/\/example\.com\/page for more/m.test(

@@ -104,6 +104,11 @@ export function click(x, y, { button = 1, count = 1 } = {}) {
   ]);
 }
 
+/** An xdotool command line of its own (a press held across moves, say), bounded as the rest. */
+export function xdotool(args) {
+  run("xdotool", args);
+}
+
 /** Keys as xdotool names them ("ctrl+equal"), sent to the focused window. */
 export function key(...keys) {
   run("xdotool", ["key", "--delay", "50", ...keys]);
