@@ -104,3 +104,8 @@ export function click(x, y, { button = 1, count = 1 } = {}) {
 export function key(...keys) {
   run("xdotool", ["key", "--delay", "50", ...keys]);
 }
+
+/** Asks the window manager to give the window `width` × `height` pixels. */
+export function resize(id, width, height) {
+  run("xdotool", ["windowsize", id, String(width), String(height)]);
+}
