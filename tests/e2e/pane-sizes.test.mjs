@@ -1,6 +1,7 @@
 // Many panes changing size at once, with real keys and a real window resize: after a font-size step,
 // a resize of the window and a switch to a tab hidden meanwhile, every pane's terminal fills its box
-// and its shell's terminal has the size drawn.
+// and its shell's terminal has the size drawn. Splits with real keys stop at the split floor: no pane
+// ends smaller than its header over a terminal of 2 rows by 10 columns.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { freshFolders, startApp } from "./lib/app.mjs";
@@ -108,6 +109,59 @@ describe("many panes changing size at once", () => {
         fontSize: larger,
         what: "the panes of the tab hidden meanwhile to fit at the larger font",
       });
+    },
+  );
+});
+
+describe("the split floor", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await mainWindow();
+    await waitForFittedPanes(app, 1, { what: "the first pane" });
+  });
+  after(async () => {
+    await app.end();
+    app.removeFolders();
+  });
+
+  const paneCount = () =>
+    app.run(
+      () => document.querySelectorAll(".pane-wrap:not(.hidden) .pane").length,
+    );
+
+  it(
+    "alternating splits stop before a pane gets too small and leave every pane its rows and columns",
+    { timeout: 300_000 },
+    async () => {
+      let refused = 0;
+      for (let press = 0; press < 20 && refused < 2; press++) {
+        const before = await paneCount();
+        x11.key(press % 2 ? "alt+shift+minus" : "alt+shift+equal");
+        // A split shows its pane at once; a refused one changes nothing.
+        const split = await waitFor(
+          async () => (await paneCount()) === before + 1,
+          { timeout: 3000, message: `split ${press + 1}` },
+        ).catch(() => false);
+        if (!split) refused++;
+        else refused = 0;
+      }
+      const panes = await waitForFittedPanes(app, await paneCount(), {
+        what: "every pane to fit after the splits",
+      });
+      assert.equal(refused, 2, "both last splits were refused");
+      assert.ok(panes.length > 4, `${panes.length} panes were made`);
+      for (const pane of panes) {
+        assert.ok(
+          pane.drawn.rows >= 2 && pane.drawn.cols >= 10,
+          `a pane of ${pane.drawn.rows} rows by ${pane.drawn.cols} columns`,
+        );
+        assert.ok(pane.header > 0, "its header is shown");
+      }
+      const focused = await app.run(
+        () => document.querySelectorAll(".pane.focused").length,
+      );
+      assert.equal(focused, 1, "the active pane is shown with its ring");
     },
   );
 });
