@@ -1,13 +1,14 @@
 // A pane's terminal in the real window: typing reaches the shell and its echo is drawn, exits keep or
-// close the pane, the key after an exit restarts it, right-click copies and pastes, thirteen nested splits
-// stay quick and tile the tab, and a profile edited in the profile manager reaches "profiles.json".
+// close the pane, the key after an exit restarts it, right-click copies and pastes, a layout of thirteen
+// nested splits stays quick and tiles the tab, and a profile edited in the profile manager reaches "profiles.json".
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe } from "node:test";
 import { Origin } from "selenium-webdriver";
 import { it } from "./lib/journey.mjs";
-import { startApp } from "./lib/app.mjs";
+import { freshFolders, startApp } from "./lib/app.mjs";
+import { paneTree, writeWorkspace } from "./lib/panes.mjs";
 import { processTable, treeOf } from "./lib/processes.mjs";
 import { waitFor } from "./lib/wait.mjs";
 
@@ -252,29 +253,35 @@ describe("terminal sessions in the window", () => {
 
 describe("many panes in one tab", () => {
   let app;
-  before(async () => (app = await startReadyApp()));
+  before(async () => {
+    // Splits stop at panes too small to use; a layout this deep comes only from a file.
+    const folders = freshFolders();
+    writeWorkspace(folders, [paneTree(14, { deep: true })]);
+    app = await startApp({ folders });
+  });
   after(() => endApp(app));
 
   // Each split nests one level deeper. The window used to lay out every level again at each one, so
   // the thirteenth took a minute and a half, with the page frozen meanwhile; it takes a few seconds in
   // all now, and the limit only catches that freeze (a page call waits for the page, however long).
   it(
-    "thirteen splits of the newest pane each start a shell and tile the tab",
+    "a layout of thirteen nested splits starts a shell in every pane and tiles the tab",
     { timeout: 60_000 },
     async () => {
       const splits = 13;
-      for (let split = 1; split <= splits; split++) {
-        await splitActivePane(app, split % 2 ? "=" : "-");
-        await waitFor(async () => (await screens(app)).length === split + 1, {
-          message: `pane ${split + 1} after split ${split}`,
-        });
-        // The deepest panes are a few columns wide: too narrow to show a prompt.
-        await startedPane(app, split);
-      }
-      const shells = treeOf([app.pid]).filter(
-        (pid) => processTable().get(pid)?.comm === "bash",
+      await waitFor(async () => (await screens(app)).length === splits + 1, {
+        message: `${splits + 1} panes`,
+      });
+      // The newest pane is the active one, its terminal takes the keys.
+      await startedPane(app, splits);
+      await waitFor(
+        () =>
+          treeOf([app.pid]).filter(
+            (pid) => processTable().get(pid)?.comm === "bash",
+          ).length ===
+          splits + 1,
+        { message: "a shell for every pane" },
       );
-      assert.equal(shells.length, splits + 1, "a shell for every pane");
       await type(app, "touch ~/answered-in-the-newest-pane\n");
       await waitFor(
         () => existsSync(join(app.folders.home, "answered-in-the-newest-pane")),

@@ -128,3 +128,8 @@ export function isHidden(id) {
 export function type(text) {
   run("xdotool", ["type", "--delay", "30", text]);
 }
+
+/** Asks the window manager to give the window `width` × `height` pixels. */
+export function resize(id, width, height) {
+  run("xdotool", ["windowsize", id, String(width), String(height)]);
+}

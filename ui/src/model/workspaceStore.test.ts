@@ -211,6 +211,40 @@ describe("pane actions", () => {
     expect(t.activeLeafId).toBe(created.id);
   });
 
+  test.each<[string, { width: number; height: number } | null, "right" | "bottom", boolean]>([
+    ["a pane too narrow to halve", { width: 150, height: 900 }, "right", false],
+    ["a pane too low to halve", { width: 1500, height: 90 }, "bottom", false],
+    ["a pane with room", { width: 400, height: 300 }, "bottom", true],
+    ["a pane that is not shown", null, "right", true],
+  ])("split_of_%s_is_made_%s", async (_, box, edge, made) => {
+    const { setPaneRoomMeasure } = await import("./splitFloor");
+    const measured: string[] = [];
+    setPaneRoomMeasure((paneId) => {
+      measured.push(paneId);
+      return (
+        box && {
+          ...box,
+          chromeHeight: 40,
+          chromeWidth: 30,
+          cellWidth: 8,
+          cellHeight: 17,
+          separator: 6,
+        }
+      );
+    });
+    const before = tab("T", leaf("A"));
+    given([before], "T");
+    state().splitActivePane(edge);
+    const after = state().tabs[0];
+    expect(measured).toEqual(["A"]);
+    if (made) {
+      expect(after.tree.kind).toBe("split");
+    } else {
+      expect(after.tree).toBe(before.tree);
+      expect(after.activeLeafId).toBe("A");
+    }
+  });
+
   test("split_bottom_stacks_and_a_missing_profile_titles_with_the_id", () => {
     given([tab("T", leaf("A", { profileId: "gone" }))], "T");
     state().splitActivePane("bottom");

@@ -19,6 +19,7 @@ import {
 } from "./paneTree";
 import { profileNameOrId, resolveDefaultProfileId } from "./profileStore";
 import { settingsBackup } from "./settingsBackup";
+import { paneHasRoomToSplit } from "./splitFloor";
 import {
   isTablessWorkspace,
   parseWorkspace,
@@ -149,7 +150,8 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
       tabs: tabs.map((tab) => {
         if (tab.id !== activeTabId) return tab;
         const active = findLeaf(tab.tree, tab.activeLeafId);
-        if (!active) return tab;
+        // A pane too small to halve keeps the tree as it was.
+        if (!active || !paneHasRoomToSplit(active.id, edge)) return tab;
         // The new pane takes the profile but none of the active pane's overrides or its title.
         const pane = newLeaf(active.profileId, profileNameOrId(active.profileId));
         return {

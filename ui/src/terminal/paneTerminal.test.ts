@@ -7,7 +7,6 @@ import { workspaceStore } from "../model/workspaceStore";
 import type { PaneTerminal } from "./paneTerminal";
 import type { PtyEvent } from "./ptyEvent";
 import {
-  applyFontSize,
   disposeSession,
   disposeSessionById,
   ensureSession,
@@ -417,20 +416,5 @@ describe("disposal", () => {
   it("disposeSessionById_of_an_unknown_pane_does_nothing", () => {
     disposeSessionById("nobody");
     expect(fakeHost.invocations.filter((c) => c.cmd === "kill_pty")).toEqual([]);
-  });
-});
-
-describe("font size", () => {
-  it("every_terminal_takes_the_size_and_reports_its_size_unless_its_fit_throws", () => {
-    const a = ensureSession("a", testSpawn());
-    const b = ensureSession("b", testSpawn());
-    vi.spyOn(a.fit, "fit").mockImplementation(() => {
-      throw new Error("not measurable");
-    });
-    applyFontSize(20);
-    expect([a.term.options.fontSize, b.term.options.fontSize]).toEqual([20, 20]);
-    expect(fakeHost.calls("resize_pty").map((c) => c.args)).toEqual([
-      { paneId: "b", cols: 80, rows: 24 },
-    ]);
   });
 });

@@ -14,6 +14,9 @@ import { REVEAL_WAIT_MS, startupCwd, startupInput } from "./startupText";
 
 const ignore = (): void => {};
 
+/** A fit's measured size (`dims` undefined when there is nothing to measure yet); null when it failed. */
+export type ProposedSize = { dims: { cols: number; rows: number } | undefined } | null;
+
 export class PaneTerminal {
   readonly term: Terminal;
   readonly fit: FitAddon;
@@ -26,6 +29,8 @@ export class PaneTerminal {
   ready: Promise<void> = Promise.resolve();
   /** The shell has ended and the pane stayed: the next input restarts it. */
   exited = false;
+  /** A font size the emulator takes once it is shown; null when it has the latest. */
+  fontSizeDue: number | null = null;
   /** The emulator had the keyboard focus when it was disposed (a restart hands it on). */
   hadFocusAtDispose = false;
 
@@ -54,12 +59,27 @@ export class PaneTerminal {
     });
   }
 
-  /** Fits the emulator to its element and reports the size; false when the fit failed. */
-  fitAndReportSize(): boolean {
+  /**
+   * The size that fills the element, read from the page without changing it: reading every terminal's
+   * size before resizing any lays the page out once for all of them. Null when it cannot be measured.
+   */
+  proposeSize(): ProposedSize {
     try {
-      this.fit.fit();
+      return { dims: this.fit.proposeDimensions() };
     } catch {
-      return false;
+      return null;
+    }
+  }
+
+  /** Resizes the emulator to a proposed size and reports its size; false when the fit failed. */
+  takeSize(size: ProposedSize): boolean {
+    if (size === null) return false;
+    const { dims } = size;
+    // As the fit add-on does: a size it cannot work out (no element, no cell size yet) changes nothing.
+    if (dims && !isNaN(dims.cols) && !isNaN(dims.rows)) {
+      if (dims.cols !== this.term.cols || dims.rows !== this.term.rows) {
+        this.term.resize(dims.cols, dims.rows);
+      }
     }
     invoke("resize_pty", { paneId: this.paneId, cols: this.term.cols, rows: this.term.rows }).catch(
       ignore,

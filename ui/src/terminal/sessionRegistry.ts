@@ -3,6 +3,7 @@
 import type { PaneSpawn } from "../model/paneSpawn";
 import { uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
+import { changeFontSize } from "./fitBatch";
 import { PaneTerminal } from "./paneTerminal";
 
 const sessions = new Map<string, PaneTerminal>();
@@ -32,12 +33,17 @@ export function getSession(paneId: string): PaneTerminal | undefined {
   return sessions.get(paneId);
 }
 
-/** Every terminal takes the new size, is fitted and reports its size (hidden panes included). */
+/**
+ * Every shown terminal takes the new size over the next frames and reports its size once fitted; the
+ * terminals of hidden tabs take it when they are next shown.
+ */
 export function applyFontSize(fontSize: number): void {
-  for (const session of sessions.values()) {
-    session.term.options.fontSize = fontSize;
-    session.fitAndReportSize();
-  }
+  const shown = [...sessions.values()].flatMap((session) => {
+    session.fontSizeDue = fontSize;
+    const container = session.el.parentElement;
+    return container ? [{ session, container }] : [];
+  });
+  changeFontSize(shown);
 }
 
 /** Ends the terminal of every pane that is no longer in the layout. */

@@ -41,20 +41,30 @@ export class FakeResizeObserver {
 
   /** Notifies every live observer that watches the element. */
   static notify(target: Element): void {
+    FakeResizeObserver.notifyAll([target]);
+  }
+
+  /** Notifies every live observer of the elements it watches among `targets`, in one call each. */
+  static notifyAll(targets: readonly Element[]): void {
     for (const observer of [...FakeResizeObserver.live]) {
-      if (observer.observed.has(target))
-        observer.callback([], observer as unknown as ResizeObserver);
+      const entries = targets
+        .filter((target) => observer.observed.has(target))
+        .map((target) => ({ target }) as ResizeObserverEntry);
+      if (entries.length > 0) observer.callback(entries, observer as unknown as ResizeObserver);
     }
   }
 }
 
-/** The size jsdom reports for every `terminal-host` element (jsdom lays nothing out: 0 × 0 otherwise). */
+/**
+ * The size jsdom reports for every `terminal-host` element but those inside an element of class
+ * `hidden`, as a hidden tab's (jsdom lays nothing out: 0 × 0 otherwise).
+ */
 export const hostSize = { width: 0, height: 0 };
 
 export function installHostSizing(): void {
   window.ResizeObserver = FakeResizeObserver as unknown as typeof ResizeObserver;
   const measure = (element: HTMLElement, side: "width" | "height") =>
-    element.classList.contains("terminal-host") ? hostSize[side] : 0;
+    element.classList.contains("terminal-host") && !element.closest(".hidden") ? hostSize[side] : 0;
   Object.defineProperty(HTMLElement.prototype, "clientWidth", {
     configurable: true,
     get(this: HTMLElement) {

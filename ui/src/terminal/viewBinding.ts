@@ -3,13 +3,8 @@
 import { mayTakeFocus } from "../keyboard/paneFocus";
 import type { PaneSpawn } from "../model/paneSpawn";
 import type { PaneTerminal } from "./paneTerminal";
+import { fitAll, fitNextFrame, watchSize } from "./fitBatch";
 import { ensureSession, getSession } from "./sessionRegistry";
-
-/** A hidden tab's container has no size: fitting it would shrink the terminal to nothing. */
-function fitIfSized(container: HTMLElement, session: PaneTerminal): void {
-  if (container.clientWidth === 0 || container.clientHeight === 0) return;
-  session.fitAndReportSize();
-}
 
 export interface Attachment {
   session: PaneTerminal;
@@ -37,15 +32,15 @@ export function attachSession(
       if (!undone) setBooting(false);
     });
   }
-  fitIfSized(container, session);
-  const observer = new ResizeObserver(() => fitIfSized(container, session));
-  observer.observe(container);
+  // A hidden tab's container has no size: fitting it would shrink the terminal to nothing.
+  fitAll([{ session, container }]);
+  const unwatch = watchSize({ session, container });
   if (takeFocus) session.term.focus();
   return {
     session,
     undo() {
       undone = true;
-      observer.disconnect();
+      unwatch();
       const hadFocus = session.el.contains(document.activeElement) || session.hadFocusAtDispose;
       if (session.el.parentElement === container) session.el.remove();
       return hadFocus;
@@ -62,10 +57,13 @@ export function activateSession(
   paneId: string,
   takeFocus: boolean,
 ): () => void {
-  const frame = requestAnimationFrame(() => {
-    const session = getSession(paneId);
-    if (!session || container.clientWidth === 0) return;
-    if (session.fitAndReportSize() && takeFocus && mayTakeFocus()) session.term.focus();
+  const session = getSession(paneId);
+  if (!session) return () => {};
+  return fitNextFrame({
+    session,
+    container,
+    then: (fitted) => {
+      if (fitted && takeFocus && mayTakeFocus()) session.term.focus();
+    },
   });
-  return () => cancelAnimationFrame(frame);
 }

@@ -12,12 +12,14 @@ import { installWorkspaceAutosave } from "../model/workspaceAutosave";
 import { closeWindow } from "../model/windowClose";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
+import { setPaneRoomMeasure } from "../model/splitFloor";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
 import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
 import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
 import { PaneTreeView } from "./PaneTreeView";
+import { measurePaneRoom } from "./paneRoom";
 import { TitleBar } from "./TitleBar";
 
 /** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
@@ -25,6 +27,12 @@ async function bootSequence(): Promise<void> {
   await shellCatalog.getState().load();
   await profileStore.getState().load();
   await workspaceStore.getState().hydrate();
+}
+
+/** Splits measure the pane they halve against the floor; answers the way to stop. */
+function installSplitFloor(): () => void {
+  setPaneRoomMeasure(measurePaneRoom);
+  return () => setPaneRoomMeasure(() => null);
 }
 
 /** The reactions and listeners that live as long as the page; answers the way to remove them. */
@@ -38,6 +46,7 @@ function installReactions(): () => void {
     uiStore.subscribe((state, previous) => {
       if (state.fontSize !== previous.fontSize) applyFontSize(state.fontSize);
     }),
+    installSplitFloor(),
   ];
   // A close from outside the page (the system's close of the window) saves first, too.
   let live = true;

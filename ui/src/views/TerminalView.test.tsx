@@ -6,7 +6,7 @@ import { uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import type { PtyEvent } from "../terminal/ptyEvent";
 import { installFocusReturn, returnFocusSoon } from "../keyboard/paneFocus";
-import { getSession, pruneSessions } from "../terminal/sessionRegistry";
+import { applyFontSize, getSession, pruneSessions } from "../terminal/sessionRegistry";
 import { leaf, row } from "../test/trees";
 import {
   FakeResizeObserver,
@@ -104,7 +104,7 @@ describe("attach", () => {
     const { container, rerender } = render(
       <TerminalView paneId={PANE} spawn={testSpawn()} epoch={0} active={false} focused={true} />,
     );
-    vi.spyOn(getSession(PANE)!.fit, "fit").mockImplementation(() => {
+    vi.spyOn(getSession(PANE)!.fit, "proposeDimensions").mockImplementation(() => {
       throw new Error("no renderer");
     });
     fakeHost.reset();
@@ -266,6 +266,75 @@ describe("activation", () => {
     expect(fresh).not.toBe(old);
     expect(fresh.el.contains(document.activeElement)).toBe(true);
     await act(() => fresh.ready);
+  });
+});
+
+describe("many terminals at once", () => {
+  /** Views of the given panes, those named in `hidden` inside a hidden tab. */
+  function renderPanes(ids: string[], hidden: string[] = []) {
+    return render(
+      <>
+        {ids.map((id) => (
+          <div key={id} className={hidden.includes(id) ? "hidden" : undefined}>
+            <TerminalView
+              paneId={id}
+              spawn={testSpawn()}
+              epoch={0}
+              active={false}
+              focused={false}
+            />
+          </div>
+        ))}
+      </>,
+    );
+  }
+
+  // Each resize restyles the page: reading a size after it would lay the whole page out again.
+  it("a_size_change_of_many_hosts_reads_every_size_before_resizing_any_terminal", () => {
+    const ids = ["a", "b", "c"];
+    const { container } = renderPanes(ids);
+    const order: string[] = [];
+    ids.forEach((id, i) => {
+      const session = getSession(id)!;
+      vi.spyOn(session.fit, "proposeDimensions").mockImplementation(() => {
+        order.push(`read ${id}`);
+        return { cols: 50 + i, rows: 20 };
+      });
+      const resize = session.term.resize.bind(session.term);
+      vi.spyOn(session.term, "resize").mockImplementation((cols, rows) => {
+        order.push(`resize ${id}`);
+        resize(cols, rows);
+      });
+    });
+    fakeHost.reset();
+    FakeResizeObserver.notifyAll([...container.querySelectorAll(".terminal-host")]);
+    expect(order).toEqual(["read a", "read b", "read c", "resize a", "resize b", "resize c"]);
+    expect(resizes()).toEqual(ids.map((id, i) => ({ paneId: id, cols: 50 + i, rows: 20 })));
+  });
+
+  it("a_font_change_reaches_the_shown_terminals_and_a_hidden_tabs_once_it_is_shown", async () => {
+    const { container } = renderPanes(["shown", "failing", "later"], ["later"]);
+    const start = getSession("later")!.term.options.fontSize;
+    vi.spyOn(getSession("failing")!.fit, "proposeDimensions").mockImplementation(() => {
+      throw new Error("not measurable");
+    });
+    fakeHost.reset();
+    applyFontSize(21);
+    const sizes = () =>
+      ["shown", "failing", "later"].map((id) => getSession(id)!.term.options.fontSize);
+    // A few terminals a frame: the last of them within a few frames.
+    await act(() => vi.waitFor(() => expect(sizes()).toEqual([21, 21, start]), { timeout: 5000 }));
+    await frame();
+    expect(sizes()).toEqual([21, 21, start]);
+    expect(resizes()).toEqual([{ paneId: "shown", cols: 80, rows: 24 }]);
+
+    fakeHost.reset();
+    const later = container.querySelector(".hidden")!;
+    later.classList.remove("hidden");
+    FakeResizeObserver.notify(hostOf(later as HTMLElement));
+    await act(() => vi.waitFor(() => expect(sizes()).toEqual([21, 21, 21]), { timeout: 5000 }));
+    await frame();
+    expect(resizes()).toEqual([{ paneId: "later", cols: 80, rows: 24 }]);
   });
 });
 

@@ -1,0 +1,47 @@
+// The smallest pane a split may leave: its header over a terminal of a few rows and columns. A split
+// that would leave either half smaller is not made, so alternating splits stop before panes vanish.
+
+/** What a pane still shows at the least: this many rows and columns of its terminal, under its header. */
+export const FLOOR_ROWS = 2;
+export const FLOOR_COLS = 10;
+
+/** A pane as drawn, in CSS pixels. */
+export interface PaneRoom {
+  width: number;
+  height: number;
+  /** What the pane's height holds besides its terminal's rows: header and padding. */
+  chromeHeight: number;
+  /** What its width holds besides the columns: padding and the scroll bar. */
+  chromeWidth: number;
+  cellWidth: number;
+  cellHeight: number;
+  /** The separator a split puts between its two halves. */
+  separator: number;
+}
+
+export type SplitEdge = "left" | "right" | "top" | "bottom";
+
+/** Whether both halves of the pane split at `edge` (at 50 %) keep the floor's rows and columns. */
+export function splitLeavesRoom(room: PaneRoom, edge: SplitEdge): boolean {
+  if (edge === "left" || edge === "right") {
+    const half = (room.width - room.separator) / 2;
+    return half - room.chromeWidth >= FLOOR_COLS * room.cellWidth;
+  }
+  const half = (room.height - room.separator) / 2;
+  return half - room.chromeHeight >= FLOOR_ROWS * room.cellHeight;
+}
+
+type Measure = (paneId: string) => PaneRoom | null;
+
+let measure: Measure = () => null;
+
+/** Installs how a pane's room is measured (the views know it); null from it means "not shown". */
+export function setPaneRoomMeasure(next: Measure): void {
+  measure = next;
+}
+
+/** Whether splitting the pane at `edge` keeps the floor; a pane that is not shown may be split. */
+export function paneHasRoomToSplit(paneId: string, edge: SplitEdge): boolean {
+  const room = measure(paneId);
+  return room === null || splitLeavesRoom(room, edge);
+}
