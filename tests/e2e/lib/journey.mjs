@@ -6,9 +6,14 @@ import { openWaits } from "./wait.mjs";
 
 const journeyBound = Number(process.env.PANELOOM_E2E_JOURNEY_MS ?? 300000);
 
-/** `it` of node:test, failing once the journey has run for longer than its bound. */
-export function it(name, body) {
-  return test(name, async (context) => {
+/**
+ * `it` of node:test, failing once the journey has run for longer than its bound: the default one, or
+ * the `timeout` of its options where a journey needs longer.
+ */
+export function it(name, options, body) {
+  if (typeof options === "function") [options, body] = [{}, options];
+  const { timeout = journeyBound, ...rest } = options;
+  return test(name, rest, async (context) => {
     let timer;
     const overdue = new Promise((_, reject) => {
       timer = setTimeout(() => {
@@ -16,11 +21,11 @@ export function it(name, body) {
         killRunningApps();
         reject(
           new Error(
-            `the journey ran for more than ${journeyBound / 1000} s; it was waiting for ` +
+            `the journey ran for more than ${timeout / 1000} s; it was waiting for ` +
               (waits.length ? waits.join("; ") : "nothing that the journeys' library tracks"),
           ),
         );
-      }, journeyBound);
+      }, timeout);
     });
     try {
       await Promise.race([Promise.resolve().then(() => body(context)), overdue]);
