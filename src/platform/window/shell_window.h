@@ -41,6 +41,8 @@ class ShellWindow final : public ShellOperations {
   }
 
   Result<nlohmann::json> perform(std::string_view operation, const nlohmann::json& args) override;
+  bool perform_later(std::string_view operation, const nlohmann::json& args,
+                     std::function<void(Result<nlohmann::json>)> done) override;
 
  private:
   struct Press {
