@@ -78,8 +78,7 @@ describe("pasting text another X program offers", () => {
   }
 
   it("with a right-click, offered as xclip's default", { timeout: PATIENT_MS }, async () => {
-    const [id] = x11.windowIds();
-    const window = x11.geometry(id);
+    const window = x11.mainWindowGeometry();
     const { body } = await paneView(app, "work");
     const point = at(body, 0.5, 0.5);
     await pastes("clicked7paste", undefined, () =>

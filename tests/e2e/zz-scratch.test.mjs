@@ -1,0 +1,25 @@
+import { it } from "node:test";
+import { startApp } from "./lib/app.mjs";
+import * as x11 from "./lib/x11.mjs";
+it("probe", async () => {
+  const app = await startApp();
+  await new Promise((r) => setTimeout(r, 3000));
+  for (let i = 0; i < 24; i++) await app.run(() => window.dispatchEvent(new KeyboardEvent("keydown", { code: "KeyT", ctrlKey: true, shiftKey: true, cancelable: true })));
+  await new Promise((r) => setTimeout(r, 3000));
+  const info = () => app.run(() => [...document.querySelectorAll(".tab")].map((t) => { const r = t.getBoundingClientRect(); const c = t.querySelector(".tab-close").getBoundingClientRect(); return `${t.classList.contains("active")?"*":""}${Math.round(r.x)}+${Math.round(r.width)} close ${Math.round(c.x)},${Math.round(c.y)} ${Math.round(c.width)}x${Math.round(c.height)}`; }).join("\n"));
+  const before = await info();
+  console.log(before.split("\n").slice(-3).join("\n"));
+  const [id] = x11.windowIds();
+  const g = x11.geometry(id);
+  console.log(JSON.stringify(g));
+  const last = before.split("\n").pop();
+  const m = /close (\d+),(\d+) (\d+)x(\d+)/.exec(last);
+  const x = g.x + Number(m[1]) + 10, y = g.y + Number(m[2]) + 10;
+  x11.click(x, y);
+  await new Promise((r) => setTimeout(r, 1000));
+  const after = await info();
+  console.log(after.split("\n").length, after.split("\n").slice(-3).join("\n"));
+  console.log(await app.run((x, y) => { const e = document.elementFromPoint(x, y); return e.className + " " + e.outerHTML.slice(0, 200); }, Number(m[1]) + 10, Number(m[2]) + 10));
+  app.screenshot("probe.png");
+  await app.end();
+});
