@@ -218,15 +218,23 @@ void ShellWindow::notify_resized() {
   if (resized_listeners_ > 0 && resized_) resized_(width_, height_);
 }
 
-gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
-  if (self.closing_ || self.close_listeners_ == 0 || !self.close_requested_) return FALSE;
+bool ShellWindow::ask_page_to_close() {
+  if (closing_ || close_listeners_ == 0 || !close_requested_) return false;
   // Asked once; a second request while the page saves changes nothing.
-  if (self.close_wait_ == 0) {
-    self.close_wait_ = g_timeout_add(kPageCloseWaitMs, &ShellWindow::on_close_wait_over, data);
-    self.close_requested_();
+  if (close_wait_ == 0) {
+    close_wait_ = g_timeout_add(kPageCloseWaitMs, &ShellWindow::on_close_wait_over, this);
+    close_requested_();
   }
-  return TRUE;
+  return true;
+}
+
+gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  return static_cast<ShellWindow*>(data)->ask_page_to_close() ? TRUE : FALSE;
+}
+
+void ShellWindow::request_close() {
+  if (closing_) return;  // already on its way; the window may be gone
+  if (!ask_page_to_close()) close_now();
 }
 
 gboolean ShellWindow::on_close_wait_over(gpointer data) {
