@@ -40,6 +40,8 @@ export interface UiState {
   searchPaneId: string | null;
   contextMenu: ContextMenuPosition | null;
   aboutOpen: boolean;
+  /** A terminal hyperlink's address waiting for the user to confirm opening it. */
+  pendingLink: string | null;
   openSearch(paneId: string): void;
   closeSearch(): void;
   bumpFontSize(delta: number): void;
@@ -48,6 +50,8 @@ export interface UiState {
   closeContextMenu(): void;
   openAbout(): void;
   closeAbout(): void;
+  askToOpenLink(url: string): void;
+  closeLinkPrompt(): void;
 }
 
 export const uiStore = createStore<UiState>()((set, get) => ({
@@ -55,6 +59,7 @@ export const uiStore = createStore<UiState>()((set, get) => ({
   searchPaneId: null,
   contextMenu: null,
   aboutOpen: false,
+  pendingLink: null,
   openSearch: (paneId) => set({ searchPaneId: paneId }),
   closeSearch: () => set({ searchPaneId: null }),
   bumpFontSize(delta) {
@@ -71,6 +76,8 @@ export const uiStore = createStore<UiState>()((set, get) => ({
   closeContextMenu: () => set({ contextMenu: null }),
   openAbout: () => set({ aboutOpen: true }),
   closeAbout: () => set({ aboutOpen: false }),
+  askToOpenLink: (url) => set({ pendingLink: url }),
+  closeLinkPrompt: () => set({ pendingLink: null }),
 }));
 
 export const useUiStore = <T>(selector: (s: UiState) => T): T => useStore(uiStore, selector);

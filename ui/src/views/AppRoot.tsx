@@ -13,6 +13,7 @@ import { closeWindow } from "../model/windowClose";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
+import { LinkPrompt } from "./LinkPrompt";
 import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
 import { PaneTreeView } from "./PaneTreeView";
@@ -110,6 +111,7 @@ export function AppRoot() {
       <DragGhost />
       <AppContextMenu />
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
+      <LinkPrompt />
     </div>
   );
 }
