@@ -1,6 +1,7 @@
 // What reaches the settings files: a change made just before the window closes (by its close button,
-// by closing the last tab, by the system's close) is there at the next start; a frozen page does not
-// keep the window open; a file that cannot be used is copied aside before it is written over.
+// by closing the last tab, by the system's close) or just before a signal ends the app is there at the
+// next start; a frozen page does not keep the window open; a file that cannot be used is copied aside
+// before it is written over.
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -109,6 +110,29 @@ describe("closing the window right after a change", () => {
       app.removeFolders();
     }
   });
+});
+
+describe("ending the app by a signal right after a change", () => {
+  for (const signal of ["SIGTERM", "SIGHUP"]) {
+    it(`by ${signal} keeps the change, as closing the window does`, async () => {
+      const app = await startApp();
+      try {
+        await bootedWithOneTab(app);
+        x11.key("ctrl+shift+t");
+        await waitFor(async () => (await tabTitles(app)).length === 2, {
+          message: "the new tab",
+        });
+        // Sent while the change still waits for its autosave, 800 ms after it.
+        assert.equal(settings(app, "workspace.json").tabs.length, 1, "the change saved already");
+        process.kill(app.pid, signal);
+        assert.equal(await app.waitForExit(), 0);
+        await restartShowsTwoTabs(app);
+      } finally {
+        // A web process the signal left behind may still be writing its caches.
+        await app.endAndRemoveFolders();
+      }
+    });
+  }
 });
 
 describe("a page that does not answer", () => {

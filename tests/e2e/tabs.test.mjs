@@ -1,6 +1,6 @@
-// Many tabs in the real window: the tabs shrink, then their area scrolls (wheel and thumb), the active
-// tab is always in sight, and the buttons after the tabs and the window buttons stay on screen and take
-// their clicks. The thumb is dragged through the X server, as a user drags it: the driver's own
+// Tabs in the real window: each starts 200 px wide whatever its title, and many shrink alike to 44 px,
+// their close buttons inside them; then their area scrolls (wheel and thumb), the active tab is always
+// in sight, and the buttons after the tabs and the window buttons stay on screen and take their clicks. The thumb is dragged through the X server, as a user drags it: the driver's own
 // presses reach the page directly and would pass over the window's resize edges.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -16,32 +16,37 @@ import * as x11 from "./lib/x11.mjs";
 const TABS = 25;
 const PATIENT_MS = 90000;
 
-/** Starts the app on `TABS` tabs of one pane each, the last one active. */
-async function startWithTabs() {
+/** Starts the app on one tab of one pane per title, the last one active. */
+async function startWithTabs(titles = Array.from({ length: TABS }, (_, i) => `tab ${i}`)) {
   const folders = freshFolders();
-  const tabs = Array.from({ length: TABS }, (_, i) => ({
-    id: `tab-${i}`,
-    title: `tab ${i}`,
-    activeLeafId: `0000000${String(i).padStart(2, "0")}-0000-4000-8000-000000000000`,
-  })).map((tab) => ({
-    ...tab,
-    tree: {
-      kind: "leaf",
-      id: tab.activeLeafId,
-      profileId: "pwsh",
-      title: tab.title,
-    },
-  }));
+  const tabs = titles
+    .map((title, i) => ({
+      id: `tab-${i}`,
+      title,
+      activeLeafId: `0000000${String(i).padStart(2, "0")}-0000-4000-8000-000000000000`,
+    }))
+    .map((tab) => ({
+      ...tab,
+      tree: {
+        kind: "leaf",
+        id: tab.activeLeafId,
+        profileId: "pwsh",
+        title: tab.title,
+      },
+    }));
   mkdirSync(join(folders.config, "com.tavic.paneloom"), { recursive: true });
   writeFileSync(
     join(folders.config, "com.tavic.paneloom", "workspace.json"),
-    JSON.stringify({ schemaVersion: 1, activeTabId: `tab-${TABS - 1}`, tabs }),
+    JSON.stringify({ schemaVersion: 1, activeTabId: `tab-${titles.length - 1}`, tabs }),
   );
   const app = await startApp({ folders });
-  await waitFor(() => app.run((n) => document.querySelectorAll(".tab").length === n, TABS), {
-    timeout: PATIENT_MS,
-    message: "every tab",
-  });
+  await waitFor(
+    () => app.run((n) => document.querySelectorAll(".tab").length === n, titles.length),
+    {
+      timeout: PATIENT_MS,
+      message: "every tab",
+    },
+  );
   return app;
 }
 
@@ -81,7 +86,80 @@ function strip(app) {
   });
 }
 
+/** Each tab's box, its close button's box, and whether its title shows whole. */
+function tabsAsDrawn(app) {
+  return app.run(() => {
+    const boxOf = (element) => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, w: width, h: height, right: x + width, bottom: y + height };
+    };
+    return {
+      filler: boxOf(document.querySelector(".drag-fill")),
+      tabs: [...document.querySelectorAll(".tab")].map((tab) => {
+        const title = tab.querySelector(".tab-title");
+        return {
+          ...boxOf(tab),
+          text: title.textContent,
+          whole: title.scrollWidth <= title.clientWidth,
+          active: tab.classList.contains("active"),
+          close: boxOf(tab.querySelector(".tab-close")),
+        };
+      }),
+    };
+  });
+}
+
 const inSight = (view, box) => box.x >= view.left - 0.5 && box.right <= view.right + 0.5;
+
+describe("the width of tabs in a 1000 px window", () => {
+  it("a single tab of a fresh start is 200 px wide", async () => {
+    const app = await startApp();
+    try {
+      const drawn = await waitFor(
+        async () => {
+          const now = await tabsAsDrawn(app);
+          return now.tabs.length === 1 && now;
+        },
+        { timeout: PATIENT_MS, message: "the first tab" },
+      );
+      assert.ok(Math.abs(drawn.tabs[0].w - 200) < 0.5, `the tab is ${drawn.tabs[0].w} wide`);
+    } finally {
+      await app.endAndRemoveFolders();
+    }
+  });
+
+  it("four tabs are equally wide, at most 200 px, and show their titles whole", async () => {
+    const titles = ["build-server logs", "db", "editor", "x"];
+    const app = await startWithTabs(titles);
+    try {
+      const drawn = await tabsAsDrawn(app);
+      assert.deepEqual(
+        drawn.tabs.map((tab) => tab.text),
+        titles,
+      );
+      for (const tab of drawn.tabs) {
+        assert.ok(
+          Math.abs(tab.w - drawn.tabs[0].w) < 0.5,
+          `tabs ${drawn.tabs.map((t) => t.w)} wide`,
+        );
+        assert.ok(tab.whole, `"${tab.text}" cut short in a tab ${tab.w} wide`);
+      }
+      const width = drawn.tabs[0].w;
+      assert.ok(width <= 200.5, `tabs ${width} wide`);
+      // Narrower than 200 only when nothing of the strip is left over for them.
+      if (width < 199.5)
+        assert.ok(drawn.filler.w < 1, `${drawn.filler.w} px of the strip left empty`);
+      // Their close buttons stay inside them.
+      for (const tab of drawn.tabs)
+        assert.ok(
+          tab.close.x >= tab.x && tab.close.right <= tab.right,
+          `close ${JSON.stringify(tab)}`,
+        );
+    } finally {
+      await app.endAndRemoveFolders();
+    }
+  });
+});
 
 describe("twenty-five tabs in a 1000 px window", () => {
   let app;
@@ -172,6 +250,38 @@ describe("twenty-five tabs in a 1000 px window", () => {
         return now.tabs.length === TABS + 1 && last.active && inSight(now.view, last);
       },
       { timeout: PATIENT_MS, message: "a new tab, active and in sight" },
+    );
+  });
+
+  it("at 44 px the active tab's close button stays inside its tab and a real click on it closes that tab", async () => {
+    const window = x11.mainWindowGeometry();
+    const before = await waitFor(
+      async () => {
+        const now = await tabsAsDrawn(app);
+        const active = now.tabs.find((tab) => tab.active);
+        return active && Math.abs(active.w - 44) < 0.5 && now;
+      },
+      { timeout: PATIENT_MS, message: "the active tab at 44 px" },
+    );
+    const active = before.tabs.find((tab) => tab.active);
+    const { close } = active;
+    assert.ok(
+      close.x >= active.x && close.right <= active.right && close.w > 0,
+      `close button ${JSON.stringify(close)} outside its tab ${JSON.stringify(active)}`,
+    );
+    x11.click(
+      window.x + Math.round(close.x + close.w / 2),
+      window.y + Math.round(close.y + close.h / 2),
+    );
+    await waitFor(
+      async () => {
+        const now = await tabsAsDrawn(app);
+        return (
+          now.tabs.length === before.tabs.length - 1 &&
+          !now.tabs.some((tab) => tab.text === active.text)
+        );
+      },
+      { timeout: PATIENT_MS, message: `the click to close "${active.text}"` },
     );
   });
 });

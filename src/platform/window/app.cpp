@@ -1,4 +1,6 @@
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +31,7 @@ struct App::Impl {
 
   Status set_up();
   void call(std::string text, std::shared_ptr<AnswerOnce> answer);
+  static gboolean on_end_signal(gpointer self);
 };
 
 Status App::Impl::set_up() {
@@ -61,9 +64,18 @@ Status App::Impl::set_up() {
                                            *window, std::move(handler), std::move(app_handle));
 
   g_signal_connect(window->gtk_window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // A logout or a plain `kill` ends the app as closing its window does, pending saves first; the
+  // main loop delivers the signal, so its handling may do anything.
+  for (const int end_signal : {SIGTERM, SIGHUP}) g_unix_signal_add(end_signal, &Impl::on_end_signal, this);
   web_view->load(context.window.content);
   gtk_window_present(window->gtk_window());
   return ok_status();
+}
+
+gboolean App::Impl::on_end_signal(gpointer data) {
+  // A second signal while the page saves changes nothing: the close's own wait bounds it.
+  static_cast<Impl*>(data)->window->request_close();
+  return G_SOURCE_CONTINUE;
 }
 
 void App::Impl::call(std::string text, std::shared_ptr<AnswerOnce> answer) {

@@ -7,11 +7,13 @@ namespace paneloom::window {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kShellOperations = {
+constexpr std::array<std::string_view, 11> kShellOperations = {
     "window.is_maximized", "window.minimize", "window.maximize", "window.unmaximize",
     "window.toggle_maximize", "window.close", "window.start_dragging",
     // A double press on a drag region maximises or restores; the page asks for it by this name.
-    "window.drag_region_maximize", "event.listen", "event.unlisten"};
+    "window.drag_region_maximize", "event.listen", "event.unlisten",
+    // The clipboard's text in whichever text form its owner offers.
+    "clipboard.read_text"};
 
 constexpr std::array<std::string_view, 4> kDefaultOperations = {
     "window.is_maximized", "window.drag_region_maximize", "event.listen", "event.unlisten"};

@@ -49,12 +49,15 @@ void RequestRouter::route(PageCall call, std::shared_ptr<AnswerOnce> answer) {
       answer->reject(allowed.error());
       return;
     }
-    auto result = operations_.perform(call.name, call.args);
-    if (result) {
-      answer->resolve_json(json_text(result.value()));
-    } else {
-      answer->reject(result.error());
-    }
+    const auto answer_with = [answer](Result<json> result) {
+      if (result) {
+        answer->resolve_json(json_text(result.value()));
+      } else {
+        answer->reject(result.error());
+      }
+    };
+    if (operations_.perform_later(call.name, call.args, answer_with)) return;
+    answer_with(operations_.perform(call.name, call.args));
     return;
   }
 

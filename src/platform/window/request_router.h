@@ -1,6 +1,7 @@
 #pragma once
 // Routes each call from the page: channel plumbing, the shell's own operations (checked against the
 // grant) and, for everything else, the host's command handler. GTK-free; runs on the main thread.
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,6 +29,15 @@ class ShellOperations {
  public:
   virtual ~ShellOperations() = default;
   virtual Result<nlohmann::json> perform(std::string_view operation, const nlohmann::json& args) = 0;
+
+  /**
+   * Starts an operation whose answer comes later, from the main loop (the clipboard's owner answers
+   * in its own time), and calls `done` once with it; false when `operation` is not one of those.
+   */
+  virtual bool perform_later(std::string_view /*operation*/, const nlohmann::json& /*args*/,
+                             std::function<void(Result<nlohmann::json>)> /*done*/) {
+    return false;
+  }
 };
 
 class RequestRouter {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "platform/window/json_text.h"
 
@@ -40,6 +41,47 @@ constexpr std::string_view kCloseRequestedEvent = "window.close_requested";
 
 // The page gives itself about a second to save before it closes; this is for a page that never does.
 constexpr guint kPageCloseWaitMs = 1500;
+
+using TextDone = std::function<void(std::string)>;
+
+// The generic TEXT target leaves the encoding to the owner: the reply's type names it, and an owner
+// that answers with the type TEXT itself sends UTF-8 or, failing that, Latin-1 (as STRING).
+void on_generic_text(GtkClipboard*, GtkSelectionData* data, gpointer pending) {
+  std::unique_ptr<TextDone> done(static_cast<TextDone*>(pending));
+  std::string text;
+  if (gchar* converted = reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))) {
+    text = converted;
+    g_free(converted);
+  } else if (gtk_selection_data_get_format(data) == 8 && gtk_selection_data_get_length(data) > 0) {
+    const auto* bytes = reinterpret_cast<const gchar*>(gtk_selection_data_get_data(data));
+    const auto length = static_cast<gssize>(gtk_selection_data_get_length(data));
+    if (g_utf8_validate(bytes, length, nullptr)) {
+      text.assign(bytes, static_cast<std::size_t>(length));
+    } else if (gchar* latin = g_convert(bytes, length, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr)) {
+      text = latin;
+      g_free(latin);
+    }
+  }
+  (*done)(std::move(text));
+}
+
+void on_text(GtkClipboard* clipboard, const gchar* text, gpointer pending) {
+  if (text != nullptr) {
+    std::unique_ptr<TextDone> done(static_cast<TextDone*>(pending));
+    (*done)(text);
+    return;
+  }
+  gtk_clipboard_request_contents(clipboard, gdk_atom_intern_static_string("TEXT"), &on_generic_text, pending);
+}
+
+/**
+ * The clipboard's text in whichever form its owner offers it, as UTF-8; the empty text when there
+ * is no owner or nothing that reads as text. GTK asks for UTF8_STRING and then its other text forms in
+ * turn (the web view's own reading takes text/plain only); the generic TEXT is asked for last.
+ */
+void read_clipboard_text(GtkClipboard* clipboard, TextDone done) {
+  gtk_clipboard_request_text(clipboard, &on_text, new TextDone(std::move(done)));
+}
 
 }  // namespace
 
@@ -176,15 +218,23 @@ void ShellWindow::notify_resized() {
   if (resized_listeners_ > 0 && resized_) resized_(width_, height_);
 }
 
-gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
-  if (self.closing_ || self.close_listeners_ == 0 || !self.close_requested_) return FALSE;
+bool ShellWindow::ask_page_to_close() {
+  if (closing_ || close_listeners_ == 0 || !close_requested_) return false;
   // Asked once; a second request while the page saves changes nothing.
-  if (self.close_wait_ == 0) {
-    self.close_wait_ = g_timeout_add(kPageCloseWaitMs, &ShellWindow::on_close_wait_over, data);
-    self.close_requested_();
+  if (close_wait_ == 0) {
+    close_wait_ = g_timeout_add(kPageCloseWaitMs, &ShellWindow::on_close_wait_over, this);
+    close_requested_();
   }
-  return TRUE;
+  return true;
+}
+
+gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  return static_cast<ShellWindow*>(data)->ask_page_to_close() ? TRUE : FALSE;
+}
+
+void ShellWindow::request_close() {
+  if (closing_) return;  // already on its way; the window may be gone
+  if (!ask_page_to_close()) close_now();
 }
 
 gboolean ShellWindow::on_close_wait_over(gpointer data) {
@@ -229,6 +279,14 @@ Status ShellWindow::start_dragging() {
   gtk_window_begin_move_drag(window_, static_cast<gint>(press_.button), static_cast<gint>(press_.x_root),
                              static_cast<gint>(press_.y_root), press_.time);
   return ok_status();
+}
+
+bool ShellWindow::perform_later(std::string_view operation, const json&,
+                                std::function<void(Result<json>)> done) {
+  if (operation != "clipboard.read_text") return false;
+  read_clipboard_text(gtk_widget_get_clipboard(GTK_WIDGET(window_), GDK_SELECTION_CLIPBOARD),
+                      [done = std::move(done)](std::string text) { done(json(std::move(text))); });
+  return true;
 }
 
 Result<json> ShellWindow::perform(std::string_view operation, const json& args) {

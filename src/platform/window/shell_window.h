@@ -31,6 +31,12 @@ class ShellWindow final : public ShellOperations {
    */
   void on_close_requested(std::function<void()> handler) { close_requested_ = std::move(handler); }
 
+  /**
+   * Closes the window as the system's close does: a page that listens first writes what it still
+   * holds and closes it itself, within the wait; otherwise at once.
+   */
+  void request_close();
+
   /** Closes the window without asking the page first. */
   void close_now();
 
@@ -41,6 +47,8 @@ class ShellWindow final : public ShellOperations {
   }
 
   Result<nlohmann::json> perform(std::string_view operation, const nlohmann::json& args) override;
+  bool perform_later(std::string_view operation, const nlohmann::json& args,
+                     std::function<void(Result<nlohmann::json>)> done) override;
 
  private:
   struct Press {
@@ -66,6 +74,8 @@ class ShellWindow final : public ShellOperations {
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  /** true when the page was asked and the close waits for it. */
+  bool ask_page_to_close();
   static gboolean on_close_wait_over(gpointer self);
 
   GtkWindow* window_ = nullptr;

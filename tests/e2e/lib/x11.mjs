@@ -23,6 +23,15 @@ export function windowIds(title = "Paneloom") {
   }
 }
 
+/** The geometry of the app's main window: the largest of its title (a page tooltip may share it). */
+export function mainWindowGeometry(title = "Paneloom") {
+  const windows = windowIds(title).map(geometry);
+  if (windows.length === 0) throw new Error(`no window titled ${title}`);
+  return windows.reduce((a, b) =>
+    a.width * a.height >= b.width * b.height ? a : b,
+  );
+}
+
 /** {x, y, width, height} of a window, in root coordinates, from xwininfo. */
 export function geometry(id) {
   const info = run("xwininfo", ["-id", id]);

@@ -80,7 +80,7 @@ TEST(AppContext, grants_the_page_exactly_the_window_operations_it_uses) {
   for (const char* granted :
        {"window.is_maximized", "window.minimize", "window.maximize", "window.unmaximize",
         "window.toggle_maximize", "window.close", "window.start_dragging", "window.drag_region_maximize",
-        "event.listen", "event.unlisten"})
+        "event.listen", "event.unlisten", "clipboard.read_text"})
     EXPECT_TRUE(context.permissions.authorize(granted, "main").ok()) << granted;
   for (const char* refused : {"window.set_title", "window.set_size", "window.set_position", "window.hide",
                               "window.show", "window.create", "window.set_decorations", "event.emit"})

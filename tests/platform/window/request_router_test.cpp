@@ -23,7 +23,14 @@ class FakeOperations : public ShellOperations {
     if (operation == "window.is_maximized") return json(true);
     return json(nullptr);
   }
+  bool perform_later(std::string_view operation, const json&,
+                     std::function<void(Result<json>)> done) override {
+    if (operation != "clipboard.read_text") return false;
+    pending.push_back(std::move(done));
+    return true;
+  }
   std::vector<std::pair<std::string, json>> performed;
+  std::vector<std::function<void(Result<json>)>> pending;
 };
 
 // Answers as the page receives them; thread-safe because host commands may answer from anywhere.
@@ -44,7 +51,8 @@ struct Answers {
 };
 
 PermissionAuthority main_window_grant() {
-  return PermissionAuthority::resolve({{{"main"}, {"default", "window.close", "window.start_dragging"}}})
+  return PermissionAuthority::resolve(
+             {{{"main"}, {"default", "window.close", "window.start_dragging", "clipboard.read_text"}}})
       .value();
 }
 
@@ -139,6 +147,33 @@ TEST(RequestRouter, granted_window_operations_run_and_answer_their_result) {
   EXPECT_EQ(answers[1].json, "null");
   EXPECT_FALSE(answers[2].ok);
   EXPECT_EQ(answers[2].json, R"("window.start_dragging needs the primary button held down")");
+}
+
+TEST(RequestRouter, an_operation_that_answers_later_is_answered_when_it_is_done) {
+  Router r(handles_nothing);
+  r.call(R"({"cmd":"clipboard.read_text","args":{}})");
+  r.call(R"({"cmd":"clipboard.read_text","args":{}})");
+  EXPECT_TRUE(r.operations.performed.empty()) << "not performed at once as well";
+  EXPECT_TRUE(r.answers.all().empty()) << "no answer before the operation is done";
+
+  ASSERT_EQ(r.operations.pending.size(), 2u);
+  r.operations.pending[1](json("second"));
+  r.operations.pending[0](Err{"the clipboard went away"});
+  const auto answers = r.answers.all();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_TRUE(answers[0].ok);
+  EXPECT_EQ(answers[0].json, R"("second")");
+  EXPECT_FALSE(answers[1].ok);
+  EXPECT_EQ(answers[1].json, R"("the clipboard went away")");
+}
+
+TEST(RequestRouter, a_later_operation_outside_the_grant_is_refused_and_never_started) {
+  Router r(handles_nothing);
+  r.permissions = PermissionAuthority::resolve({{{"main"}, {"default"}}}).value();
+  r.call(R"({"cmd":"clipboard.read_text","args":{}})");
+  EXPECT_TRUE(r.operations.pending.empty());
+  ASSERT_EQ(r.answers.all().size(), 1u);
+  EXPECT_EQ(r.answers.all()[0].json, R"("clipboard.read_text not allowed on window main")");
 }
 
 TEST(RequestRouter, operations_outside_the_grant_are_refused_and_never_run) {

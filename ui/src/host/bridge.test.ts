@@ -238,6 +238,31 @@ describe("window", () => {
   });
 });
 
+describe("clipboard", () => {
+  it("reads the text through the window shell, not the web view", async () => {
+    const host = await loadHost();
+    const webViewRead = vi.fn(async () => "");
+    Object.defineProperty(navigator, "clipboard", {
+      configurable: true,
+      value: { readText: webViewRead, writeText: vi.fn(async () => {}) },
+    });
+    respond = () => JSON.stringify("from an X program");
+    await expect(host.clipboard.readText()).resolves.toBe("from an X program");
+    expect(calls).toEqual([{ cmd: "clipboard.read_text", args: {} }]);
+    expect(webViewRead).not.toHaveBeenCalled();
+  });
+
+  it("rejects a read with the shell's refusal", async () => {
+    const host = await loadHost();
+    respond = () => {
+      throw new Error("clipboard.read_text not allowed on window main");
+    };
+    await expect(host.clipboard.readText()).rejects.toBe(
+      "clipboard.read_text not allowed on window main",
+    );
+  });
+});
+
 describe("drag region", () => {
   function press(target: Element, init: MouseEventInit) {
     target.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, ...init }));

@@ -96,6 +96,25 @@ const mainWindow: AppWindow = {
   onCloseRequested: (handler) => listenEvent("window.close_requested", () => handler()),
 };
 
+export interface TextClipboard {
+  /** The clipboard's text; the empty text when it holds none. */
+  readText(): Promise<string>;
+  writeText(text: string): Promise<void>;
+}
+
+/**
+ * The system clipboard. The window shell reads it, taking the text in whichever form its owner
+ * offers (the web view's own reading finds only text/plain, which many X programs never offer);
+ * the web view writes it.
+ */
+export const clipboard: TextClipboard = {
+  readText: () => request<string>("clipboard.read_text", {}),
+  writeText: (text) =>
+    navigator.clipboard
+      ? navigator.clipboard.writeText(text)
+      : Promise.reject("the clipboard is not available"),
+};
+
 /** The window the page runs in (window "main"). */
 export function getCurrentWindow(): AppWindow {
   return mainWindow;

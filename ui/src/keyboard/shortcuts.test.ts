@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import { getSession } from "../terminal/sessionRegistry";
+import { fakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { leaf, row, shape } from "../test/trees";
 import { installShortcuts } from "./shortcuts";
@@ -30,7 +31,12 @@ beforeEach(() => {
   pastes = [];
   clipboard.text = "clip text";
   clipboard.writes = [];
-  Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true });
+  // The host's clipboard: read by the window shell, written by the web view.
+  fakeHost.reset();
+  fakeHost.respond("clipboard.read_text", () => clipboard.readText());
+  fakeHost.respond("clipboard.write_text", (args: Record<string, unknown>) =>
+    clipboard.writeText(args.text as string),
+  );
   vi.mocked(getSession).mockImplementation((paneId) =>
     paneId === "P"
       ? ({

@@ -1,5 +1,6 @@
 // The window's keyboard shortcuts. Keys are told by their physical code, so every chord sits on the
 // same keys in every keyboard layout. The first test that holds is the only one that acts.
+import { clipboard } from "../host";
 import { overlayOpen, uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import { getSession } from "../terminal/sessionRegistry";
@@ -40,7 +41,7 @@ function copySelection(): boolean {
   const term = activeTerminal();
   const selection = term?.getSelection() ?? "";
   if (selection === "") return false;
-  navigator.clipboard?.writeText(selection).catch(() => {});
+  clipboard.writeText(selection).catch(() => {});
   return true;
 }
 
@@ -67,8 +68,8 @@ function pasteClipboard(): boolean {
   // The field or terminal of the moment of the key press gets the text, whenever the clipboard answers.
   const field = focusedTextField();
   const term = field ? undefined : activeTerminal();
-  if ((!field && !term) || !navigator.clipboard) return true;
-  navigator.clipboard
+  if (!field && !term) return true;
+  clipboard
     .readText()
     .then((text) => {
       if (text === "") return;

@@ -7,6 +7,7 @@ import { uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import { getSession } from "../terminal/sessionRegistry";
 import { FakeResizeObserver } from "../terminal/testSupport";
+import { fakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { leaf, row } from "../test/trees";
 import { PaneSettingsPopover } from "../views/PaneSettingsPopover";
@@ -39,10 +40,9 @@ beforeEach(() => {
         } as unknown as ReturnType<typeof getSession>)
       : undefined,
   );
-  Object.defineProperty(navigator, "clipboard", {
-    value: { readText: async () => "/srv/pasted", writeText: async () => {} },
-    configurable: true,
-  });
+  // The clipboard as the window shell reads it.
+  fakeHost.reset();
+  fakeHost.respond("clipboard.read_text", async () => "/srv/pasted");
   removeShortcuts = installShortcuts();
 });
 

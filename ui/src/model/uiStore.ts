@@ -42,6 +42,8 @@ export interface UiState {
   aboutOpen: boolean;
   /** Menus, popovers and dialogs on screen: while any is, the keys are theirs, not the workspace's. */
   openOverlays: number;
+  /** A terminal hyperlink's address waiting for the user to confirm opening it. */
+  pendingLink: string | null;
   openSearch(paneId: string): void;
   closeSearch(): void;
   bumpFontSize(delta: number): void;
@@ -52,6 +54,8 @@ export interface UiState {
   closeAbout(): void;
   overlayOpened(): void;
   overlayClosed(): void;
+  askToOpenLink(url: string): void;
+  closeLinkPrompt(): void;
 }
 
 export const uiStore = createStore<UiState>()((set, get) => ({
@@ -60,6 +64,7 @@ export const uiStore = createStore<UiState>()((set, get) => ({
   contextMenu: null,
   aboutOpen: false,
   openOverlays: 0,
+  pendingLink: null,
   openSearch: (paneId) => set({ searchPaneId: paneId }),
   closeSearch: () => set({ searchPaneId: null }),
   bumpFontSize(delta) {
@@ -78,6 +83,8 @@ export const uiStore = createStore<UiState>()((set, get) => ({
   closeAbout: () => set({ aboutOpen: false }),
   overlayOpened: () => set({ openOverlays: get().openOverlays + 1 }),
   overlayClosed: () => set({ openOverlays: Math.max(0, get().openOverlays - 1) }),
+  askToOpenLink: (url) => set({ pendingLink: url }),
+  closeLinkPrompt: () => set({ pendingLink: null }),
 }));
 
 /** Whether a menu, popover or dialog is on screen. */

@@ -2,7 +2,8 @@ import { FitAddon } from "@xterm/addon-fit";
 import { SearchAddon } from "@xterm/addon-search";
 import { Terminal, type ITerminalAddon } from "@xterm/xterm";
 import { fakeHost } from "../test/fakeHost";
-import { createEmulator, openLinkOnPrimaryClick } from "./emulator";
+import { uiStore } from "../model/uiStore";
+import { createEmulator, hyperlinkHandler, openLinkOnPrimaryClick } from "./emulator";
 import { installXtermStubs } from "./testSupport";
 
 vi.mock("../host", () => import("../test/fakeHost"));
@@ -67,4 +68,29 @@ it("a_refused_link_shows_nothing", async () => {
   node.off("unhandledRejection", unhandled);
   expect(unhandled).not.toHaveBeenCalled();
   expect(fakeHost.calls("open_external")).toHaveLength(1);
+});
+
+describe("a link a program marked in its output", () => {
+  beforeEach(() => uiStore.getState().closeLinkPrompt());
+
+  it("asks in the interface's own prompt on a primary click, never the web view's confirm", () => {
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    const { term } = createEmulator(document.createElement("div"), 14);
+    const handler = term.options.linkHandler;
+    expect(handler).toBe(hyperlinkHandler);
+    expect(handler?.allowNonHttpProtocols).toBeFalsy();
+    handler!.activate(new MouseEvent("click", { button: 0 }), "https://example.org/x", {
+      start: { x: 1, y: 1 },
+      end: { x: 5, y: 1 },
+    });
+    expect(uiStore.getState().pendingLink).toBe("https://example.org/x");
+    expect(confirm).not.toHaveBeenCalled();
+    expect(fakeHost.calls("open_external")).toEqual([]);
+    term.dispose();
+  });
+
+  it.each([1, 2])("does nothing when clicked with button %i", (button) => {
+    hyperlinkHandler.activate(new MouseEvent("click", { button }), "https://example.org/x");
+    expect(uiStore.getState().pendingLink).toBeNull();
+  });
 });

@@ -5,6 +5,7 @@ import { WebLinksAddon } from "@xterm/addon-web-links";
 import { Terminal } from "@xterm/xterm";
 import "@xterm/xterm/css/xterm.css";
 import { invoke } from "../host";
+import { uiStore } from "../model/uiStore";
 import { terminalOptions } from "./terminalTheme";
 
 export interface Emulator {
@@ -19,9 +20,23 @@ export function openLinkOnPrimaryClick(event: MouseEvent, uri: string): void {
   invoke("open_external", { url: uri }).catch(() => {});
 }
 
+/**
+ * A link a program marked in its output (the hyperlink escape sequence) may show other text than the
+ * address it leads to: a primary-button click asks the user first (the interface's own prompt, not
+ * the web view's), and only then is it opened like a detected address. The emulator offers only
+ * http(s) addresses as links; any other is no link at all.
+ */
+export const hyperlinkHandler = {
+  activate(event: MouseEvent, text: string): void {
+    if (event.button !== 0) return;
+    uiStore.getState().askToOpenLink(text);
+  },
+  allowNonHttpProtocols: false,
+};
+
 /** Creates the emulator, loads its add-ons (fit, search, web links, in this order) and opens it into `el`. */
 export function createEmulator(el: HTMLElement, fontSize: number): Emulator {
-  const term = new Terminal(terminalOptions(fontSize));
+  const term = new Terminal({ ...terminalOptions(fontSize), linkHandler: hyperlinkHandler });
   const fit = new FitAddon();
   const search = new SearchAddon();
   term.loadAddon(fit);

@@ -30,7 +30,7 @@ export const terminalFontFamily =
 
 /**
  * The emulator options shared by every pane. No size is given: the emulator starts at 80 × 24 and the
- * first fit sets the real size. `linkHandler` stays unset so marked hyperlinks keep the default handling.
+ * first fit sets the real size. Marked hyperlinks get their handler where the emulator is made.
  */
 export function terminalOptions(fontSize: number): ITerminalOptions {
   return {

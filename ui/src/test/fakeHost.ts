@@ -175,6 +175,15 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
   return fakeHost.invoke<T>(cmd, args);
 }
 
+/**
+ * The clipboard, through the fake's calls: a read is the call "clipboard.read_text", a write the
+ * call "clipboard.write_text" with {text} (the real page writes through the web view instead).
+ */
+export const clipboard = {
+  readText: () => fakeHost.invoke<string>("clipboard.read_text"),
+  writeText: (text: string) => fakeHost.invoke<void>("clipboard.write_text", { text }),
+};
+
 export function getCurrentWindow(): FakeWindow {
   return fakeHost.window;
 }

@@ -15,6 +15,7 @@ import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
 import { setPaneRoomMeasure } from "../model/splitFloor";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
+import { LinkPrompt } from "./LinkPrompt";
 import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
 import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
@@ -125,6 +126,7 @@ export function AppRoot() {
       <DragGhost />
       <AppContextMenu />
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
+      <LinkPrompt />
     </div>
   );
 }

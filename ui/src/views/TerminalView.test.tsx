@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import type { Mock } from "vitest";
 import { fakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { localeStore } from "../model/i18n/localeStore";
@@ -45,7 +46,10 @@ function task(): Promise<void> {
   return act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 }
 
-let clipboard: { readText: ReturnType<typeof vi.fn>; writeText: ReturnType<typeof vi.fn> };
+let clipboard: {
+  readText: Mock<() => Promise<string>>;
+  writeText: Mock<(text: string) => Promise<void>>;
+};
 
 beforeEach(() => {
   fakeHost.reset();
@@ -53,8 +57,14 @@ beforeEach(() => {
   workspaceStore.setState({ paneEpoch: {} });
   hostSize.width = 800;
   hostSize.height = 600;
-  clipboard = { readText: vi.fn(async () => ""), writeText: vi.fn(async () => {}) };
-  Object.defineProperty(navigator, "clipboard", { configurable: true, value: clipboard });
+  clipboard = {
+    readText: vi.fn(async () => ""),
+    writeText: vi.fn(async (_text: string) => {}),
+  };
+  fakeHost.respond("clipboard.read_text", () => clipboard.readText());
+  fakeHost.respond("clipboard.write_text", (args: Record<string, unknown>) =>
+    clipboard.writeText(args.text as string),
+  );
 });
 
 afterEach(() => {

@@ -1,6 +1,7 @@
 // Shows a pane's terminal in the pane body. The terminal itself lives in the session registry, so this
 // view only borrows its element: moving the pane or switching tabs never restarts the shell.
 import { memo, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
+import { clipboard } from "../host";
 import { useTranslate } from "../model/i18n/localeStore";
 import type { PaneSpawn } from "../model/paneSpawn";
 import { copyOrPaste } from "../terminal/clipboardAction";
@@ -66,7 +67,7 @@ function TerminalViewBody({ paneId, spawn, epoch, active, focused }: TerminalVie
   const onContextMenu = (event: MouseEvent) => {
     event.preventDefault();
     const session = sessionRef.current;
-    if (session) void copyOrPaste(session.term, navigator.clipboard);
+    if (session) void copyOrPaste(session.term, clipboard);
   };
 
   return (

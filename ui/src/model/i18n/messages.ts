@@ -64,6 +64,10 @@ const en = {
   "about.version": "Version {version}",
   "about.rights": "All rights reserved.",
   "menu.language": "Language",
+  "link.title": "Open link",
+  "link.question": "Open this address in your browser?",
+  "link.open": "Open",
+  "link.cancel": "Cancel",
 };
 
 export type MessageKey = keyof typeof en;
@@ -131,6 +135,10 @@ const zhCN: Messages = {
   "about.version": "版本 {version}",
   "about.rights": "保留所有权利。",
   "menu.language": "语言",
+  "link.title": "打开链接",
+  "link.question": "在浏览器中打开此地址？",
+  "link.open": "打开",
+  "link.cancel": "取消",
 };
 
 const zhTW: Messages = {
@@ -195,6 +203,10 @@ const zhTW: Messages = {
   "about.version": "版本 {version}",
   "about.rights": "保留所有權利。",
   "menu.language": "語言",
+  "link.title": "開啟連結",
+  "link.question": "在瀏覽器中開啟此網址？",
+  "link.open": "開啟",
+  "link.cancel": "取消",
 };
 
 const ja: Messages = {
@@ -260,6 +272,10 @@ const ja: Messages = {
   "about.version": "バージョン {version}",
   "about.rights": "無断転載を禁じます。",
   "menu.language": "言語",
+  "link.title": "リンクを開く",
+  "link.question": "このアドレスをブラウザーで開きますか？",
+  "link.open": "開く",
+  "link.cancel": "キャンセル",
 };
 
 const ko: Messages = {
@@ -324,6 +340,10 @@ const ko: Messages = {
   "about.version": "버전 {version}",
   "about.rights": "All rights reserved.",
   "menu.language": "언어",
+  "link.title": "링크 열기",
+  "link.question": "이 주소를 브라우저에서 여시겠습니까?",
+  "link.open": "열기",
+  "link.cancel": "취소",
 };
 
 export const LOCALE_IDS = ["en", "zh-CN", "zh-TW", "ja", "ko"] as const;
