@@ -25,7 +25,9 @@ Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, window::OutputChan
   auto pair = platform::pty::open_console(size);
   if (!pair) return std::move(pair).take_error();
   auto& [console, shell_side] = pair.value();
-  const platform::pty::Command command = compose_command(opts);
+  auto composed = compose_command(opts);
+  if (!composed) return std::move(composed).take_error();
+  const platform::pty::Command& command = composed.value();
 
   // Taken before the shell starts, so that failing here leaves no process behind.
   auto reader = console->clone_reader();
