@@ -222,7 +222,9 @@ TEST_F(PtyManagerTest, exit_message_follows_the_last_output_of_short_lived_shell
   EXPECT_EQ(exit_before_output, 0) << "of 200 shells";
 }
 
-TEST_F(PtyManagerTest, shell_that_exits_is_reaped_and_its_group_hung_up) {
+// Its id stays reserved (the shell unreaped) until the pane is closed, so that closing it can
+// still end what the session left behind.
+TEST_F(PtyManagerTest, shell_that_exits_has_its_group_hung_up_and_is_reaped_when_the_pane_closes) {
   auto channel = spawn("exits", sh("sleep 600 & echo \"$$ $! .\""));
   ASSERT_TRUE(channel->wait_until(has_exited()));
   ASSERT_TRUE(channel->wait_until(output_contains(" .")));
@@ -230,10 +232,29 @@ TEST_F(PtyManagerTest, shell_that_exits_is_reaped_and_its_group_hung_up) {
   EXPECT_EQ(transcript.exit_code, 0);
   const auto [shell_pid, child_pid] = two_pids(transcript.output);
   ASSERT_GT(child_pid, 0);
-  EXPECT_FALSE(testing::process_listed(shell_pid));
   EXPECT_TRUE(eventually([&] { return !testing::process_alive(child_pid); }));
   // The session stays stored after its shell has exited.
   EXPECT_TRUE(manager_.resize("exits", 100, 30).ok());
+  EXPECT_TRUE(testing::process_listed(shell_pid));
+  manager_.kill("exits");
+  EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
+}
+
+// `nohup` as a shell's job often is: the job outlives its shell, until the pane is closed.
+TEST_F(PtyManagerTest, kill_ends_what_the_session_left_when_the_shell_exited_first) {
+  auto channel = spawn("left", sh("trap '' HUP; sleep 1001 & echo \"$$ $! .\"; exit 0"));
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  ASSERT_TRUE(channel->wait_until(output_contains(" .")));
+  const auto [shell_pid, job_pid] = two_pids(read_transcript(channel->messages()).output);
+  ASSERT_GT(job_pid, 0);
+  ASSERT_TRUE(testing::process_alive(job_pid));
+  manager_.kill("left");
+  EXPECT_TRUE(eventually([&] { return testing::session_members(shell_pid).empty(); }))
+      << "processes of the session are left";
+  EXPECT_FALSE(testing::process_alive(job_pid));
+  EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
+  EXPECT_EQ(read_transcript(channel->messages()).exit_messages, 1);
+  end_leftovers(shell_pid);
 }
 
 TEST_F(PtyManagerTest, stty_size_sees_the_spawned_size) {
