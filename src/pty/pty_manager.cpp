@@ -53,7 +53,9 @@ Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, window::OutputChan
     // The replaced session comes back in `session`.
     std::swap(state_->sessions[std::move(pane_id)], session);
   }
-  // A replaced session is freed here, without ending its shell; its threads go on with the old channel.
+  // A replaced session has no pane any more: it ends as a closed pane's does, and its exit goes to
+  // the old channel.
+  if (session) (void)session->killer->kill();
   session.reset();
   return ok_status();
 }
@@ -86,6 +88,15 @@ void PtyManager::kill(const std::string& pane_id) {
     (void)found->second->killer->kill();
     ended = std::move(found->second);
     state_->sessions.erase(found);
+  }
+}
+
+void PtyManager::kill_all() {
+  std::map<std::string, std::unique_ptr<PtySession>, std::less<>> ended;
+  {
+    std::lock_guard lock(state_->mutex);
+    ended.swap(state_->sessions);
+    for (auto& [pane_id, session] : ended) (void)session->killer->kill();
   }
 }
 
