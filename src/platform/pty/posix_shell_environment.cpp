@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/os/os_error.h"
+#include "platform/os/posix_helper_environment.h"
 #include "platform/pty/command.h"
 
 namespace paneloom::platform::pty {
@@ -20,6 +21,8 @@ Environment host_environment() {
     if (equals == std::string_view::npos) continue;
     env.insert_or_assign(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
   }
+  // What the host set for the web engine's processes is not the shells'.
+  for (const auto& name : os::helper_only_variables()) env.erase(name);
   return env;
 }
 

@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
+#include "platform/os/posix_helper_environment.h"
 #include "platform/pty/posix_session.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "pty/pty_test_support.h"
@@ -302,6 +303,28 @@ TEST(PosixPty, shell_starts_with_the_soft_descriptor_limit_the_host_started_with
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   const std::string hard = std::to_string(limit.rlim_max);
   EXPECT_EQ(answer, "soft 64 hard " + hard + "\r\nhost " + hard + " of " + hard);
+}
+
+// The web engine's tuning stays in the host's environment for every web process it starts.
+TEST(ShellEnvironment, a_variable_set_for_helper_processes_never_reaches_a_shell) {
+  const std::string answer = testing::run_in_child([] {
+    ::setenv("PANELOOM_USER_GAVE", "mine", 1);
+    os::set_for_helper_processes("PANELOOM_HELPER_ONLY", "1");
+    os::set_for_helper_processes("PANELOOM_USER_GAVE", "theirs");
+    std::string seen =
+        std::string(std::getenv("PANELOOM_HELPER_ONLY")) + " " + std::getenv("PANELOOM_USER_GAVE");
+    const auto host = host_environment();
+    const auto base = base_environment();
+    seen +=
+        host.contains("PANELOOM_HELPER_ONLY") || base.contains("PANELOOM_HELPER_ONLY") ? " shown" : " hidden";
+    seen += " " + base.at("PANELOOM_USER_GAVE");
+    auto shell = start({"/bin/sh", "-c", "echo \"[${PANELOOM_HELPER_ONLY-none}]\""});
+    if (!shell.process) return std::string("no shell");
+    seen += " " + read_to_end(*shell.reader);
+    (void)shell.process->wait();
+    return seen;
+  });
+  EXPECT_EQ(answer, "1 mine hidden mine [none]\r\n");
 }
 
 // What a number that once named a group of the session may name by now: a group of another session.
