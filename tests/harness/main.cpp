@@ -5,6 +5,7 @@
 // request has been answered.
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>

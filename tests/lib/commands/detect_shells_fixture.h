@@ -30,10 +30,10 @@ class DetectShells : public ::testing::Test {
     for (const char* name : kVariables) env_.unset_every_spelling(name);
   }
 
-  /** Where a path of the fake machine is, its "\\" read as folder separators. */
+  /** Where a path of the fake machine is, its "\\" read as folder separators (on POSIX as "/"). */
   std::string fake_machine_path(const std::string& relative) const {
     std::string path = root_ / relative;
-    std::replace(path.begin(), path.end(), '\\', '/');
+    if (std::filesystem::path::preferred_separator == '/') std::replace(path.begin(), path.end(), '\\', '/');
     return path;
   }
 
