@@ -95,7 +95,8 @@ bool shell_exited(pid_t pid) {
 // With the state's lock held and the shell unreaped: everything of the session, at once.
 void kill_session_now(const ProcessState& state) {
   (void)signal_shell(state, SIGKILL);
-  for (const auto& member : list_session_members({state.pid})[state.pid])
+  auto members = list_session_members({state.pid});
+  for (const auto& member : members[state.pid])
     (void)signal_member(member.pid, state.pid, std::nullopt, SIGKILL);
 }
 
