@@ -15,6 +15,17 @@ struct PtyManager::State {
   std::map<std::string, std::unique_ptr<PtySession>, std::less<>> sessions;
 };
 
+namespace {
+
+// The input goes first, so that writes still waiting are answered as cancelled rather than by the
+// terminal the hangup is about to close; then the shell and its session end, as a closed pane's do.
+void end_session(PtySession& session) {
+  session.writer.reset();
+  (void)session.killer->kill();
+}
+
+}  // namespace
+
 PtyManager::PtyManager() : state_(std::make_unique<State>()) {}
 PtyManager::~PtyManager() = default;
 
@@ -55,7 +66,7 @@ Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, window::OutputChan
   }
   // A replaced session has no pane any more: it ends as a closed pane's does, and its exit goes to
   // the old channel.
-  if (session) (void)session->killer->kill();
+  if (session) end_session(*session);
   session.reset();
   return ok_status();
 }
@@ -85,7 +96,7 @@ void PtyManager::kill(const std::string& pane_id) {
     auto found = state_->sessions.find(pane_id);
     if (found == state_->sessions.end()) return;
     // Its watcher then reports code 1; the session is freed once the lock is released.
-    (void)found->second->killer->kill();
+    end_session(*found->second);
     ended = std::move(found->second);
     state_->sessions.erase(found);
   }
@@ -96,7 +107,7 @@ void PtyManager::kill_all() {
   {
     std::lock_guard lock(state_->mutex);
     ended.swap(state_->sessions);
-    for (auto& [pane_id, session] : ended) (void)session->killer->kill();
+    for (auto& [pane_id, session] : ended) end_session(*session);
   }
 }
 
