@@ -1,12 +1,16 @@
 // Prints how fast shell output travels through the PTY manager to an output channel, and how much
 // memory the host holds while a flood meets a page that has fallen behind.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/os/descriptor_limit.h"
 #include "pty/pty_event.h"
 #include "pty/pty_manager.h"
 
@@ -127,9 +131,42 @@ void bench_flood(const char* what, std::chrono::microseconds delay, double secon
               rss_peak - rss_before);
 }
 
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Closing many panes at once (a window of them, a page reloaded): what the sweep of their
+// sessions costs the host.
+void bench_close_many(int panes) {
+  pty::PtyManager manager;
+  std::vector<std::shared_ptr<CountingChannel>> channels;
+  for (int i = 0; i < panes; ++i) {
+    auto channel = std::make_shared<CountingChannel>();
+    if (auto status = manager.spawn("pane-" + std::to_string(i), sh("exec sleep 600"), channel); !status) {
+      std::printf("spawn %d failed: %s\n", i, status.error().c_str());
+      manager.kill_all();
+      return;
+    }
+    channels.push_back(std::move(channel));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every shell has started
+  const auto start = Clock::now();
+  const double cpu_before = cpu_seconds();
+  manager.kill_all();
+  for (const auto& channel : channels)
+    while (!channel->totals().exited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::printf("%-34s %8.2f s until every exit    %8.2f s of host CPU\n",
+              ("close " + std::to_string(panes) + " panes at once").c_str(), seconds_since(start),
+              cpu_seconds() - cpu_before);
+}
+
 }  // namespace
 
 int main() {
+  paneloom::os::raise_descriptor_limit();
   const std::string file = "/tmp/paneloom-bench-cat.txt";
   std::size_t file_bytes = 0;
   {
@@ -145,6 +182,7 @@ int main() {
   bench_cat(file, file_bytes);
   bench_flood("yes flood, page keeps up", std::chrono::microseconds(0), 3.0);
   bench_flood("yes flood, page 2 ms per message", std::chrono::microseconds(2000), 3.0);
+  bench_close_many(500);
   std::remove(file.c_str());
   return 0;
 }

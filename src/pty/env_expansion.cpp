@@ -2,29 +2,34 @@
 
 namespace paneloom::pty {
 
-std::string expand_env_value(std::string_view value, const platform::pty::Environment& lookup) {
+std::optional<std::string> expand_env_value(std::string_view value, const platform::pty::Environment& lookup,
+                                            std::size_t limit) {
   std::string out;
-  out.reserve(value.size());
+  const auto append = [&](std::string_view text) {
+    if (text.size() > limit - out.size()) return false;
+    out.append(text);
+    return true;
+  };
   std::size_t scan = 0;
   for (;;) {
     const std::size_t open = value.find("${", scan);
     if (open == std::string_view::npos) break;
-    out.append(value.substr(scan, open - scan));
+    if (!append(value.substr(scan, open - scan))) return std::nullopt;
     const std::size_t name_start = open + 2;
     const std::size_t close = value.find('}', name_start);
     if (close == std::string_view::npos) {
-      out.append("${");
+      if (!append("${")) return std::nullopt;
       scan = name_start;
       continue;
     }
     const std::string_view name = value.substr(name_start, close - name_start);
-    if (auto found = lookup.find(name); found != lookup.end())
-      out.append(found->second);
-    else
-      out.append(value.substr(open, close + 1 - open));
+    const auto found = lookup.find(name);
+    if (!append(found != lookup.end() ? std::string_view(found->second)
+                                      : value.substr(open, close + 1 - open)))
+      return std::nullopt;
     scan = close + 1;
   }
-  out.append(value.substr(scan));
+  if (!append(value.substr(scan))) return std::nullopt;
   return out;
 }
 

@@ -15,6 +15,17 @@ struct PtyManager::State {
   std::map<std::string, std::unique_ptr<PtySession>, std::less<>> sessions;
 };
 
+namespace {
+
+// The input goes first, so that writes still waiting are answered as cancelled rather than by the
+// terminal the hangup is about to close; then the shell and its session end, as a closed pane's do.
+void end_session(PtySession& session) {
+  session.writer.reset();
+  (void)session.killer->kill();
+}
+
+}  // namespace
+
 PtyManager::PtyManager() : state_(std::make_unique<State>()) {}
 PtyManager::~PtyManager() = default;
 
@@ -25,7 +36,9 @@ Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, window::OutputChan
   auto pair = platform::pty::open_console(size);
   if (!pair) return std::move(pair).take_error();
   auto& [console, shell_side] = pair.value();
-  const platform::pty::Command command = compose_command(opts);
+  auto composed = compose_command(opts);
+  if (!composed) return std::move(composed).take_error();
+  const platform::pty::Command& command = composed.value();
 
   // Taken before the shell starts, so that failing here leaves no process behind.
   auto reader = console->clone_reader();
@@ -51,7 +64,9 @@ Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, window::OutputChan
     // The replaced session comes back in `session`.
     std::swap(state_->sessions[std::move(pane_id)], session);
   }
-  // A replaced session is freed here, without ending its shell; its threads go on with the old channel.
+  // A replaced session has no pane any more: it ends as a closed pane's does, and its exit goes to
+  // the old channel.
+  if (session) end_session(*session);
   session.reset();
   return ok_status();
 }
@@ -81,9 +96,18 @@ void PtyManager::kill(const std::string& pane_id) {
     auto found = state_->sessions.find(pane_id);
     if (found == state_->sessions.end()) return;
     // Its watcher then reports code 1; the session is freed once the lock is released.
-    (void)found->second->killer->kill();
+    end_session(*found->second);
     ended = std::move(found->second);
     state_->sessions.erase(found);
+  }
+}
+
+void PtyManager::kill_all() {
+  std::map<std::string, std::unique_ptr<PtySession>, std::less<>> ended;
+  {
+    std::lock_guard lock(state_->mutex);
+    ended.swap(state_->sessions);
+    for (auto& [pane_id, session] : ended) end_session(*session);
   }
 }
 

@@ -21,7 +21,8 @@ class PtyManager {
   /**
    * Starts the shell in a console of `cols` x `rows` (0 meaning 80 and 24) and its output pump and
    * exit watcher, which send on `on_output`. A session already stored for the pane is replaced and
-   * freed without ending its shell. On failure nothing is started and the stored session stays.
+   * ended as `kill` ends it: no pane is left to show it. On failure nothing is started and the
+   * stored session stays.
    */
   Status spawn(std::string pane_id, SpawnOpts opts, window::OutputChannelPtr on_output);
 
@@ -38,6 +39,9 @@ class PtyManager {
 
   /** Ends the shell (its exit still comes, with code 1) and frees the session; unknown ids do nothing. */
   void kill(const std::string& pane_id);
+
+  /** Ends every session as `kill` does: the page that showed them is gone. */
+  void kill_all();
 
  private:
   struct State;

@@ -1,6 +1,7 @@
 // A pane's terminal in the real window: typing reaches the shell and its echo is drawn, exits keep or
 // close the pane, the key after an exit restarts it, right-click copies and pastes, a layout of thirteen
-// nested splits stays quick and tiles the tab, and a profile edited in the profile manager reaches "profiles.json".
+// nested splits stays quick and tiles the tab, a profile edited in the profile manager reaches
+// "profiles.json", and a crashed web process leaves nothing of its page's sessions running.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -9,7 +10,7 @@ import { Origin } from "selenium-webdriver";
 import { it } from "./lib/journey.mjs";
 import { freshFolders, startApp } from "./lib/app.mjs";
 import { paneTree, writeWorkspace } from "./lib/panes.mjs";
-import { processTable, treeOf } from "./lib/processes.mjs";
+import { processTable, read, treeOf } from "./lib/processes.mjs";
 import { waitFor } from "./lib/wait.mjs";
 
 /** The drawn rows of every pane of the active tab, in the panes' order. */
@@ -100,6 +101,29 @@ function paneBoxes(app) {
   });
 }
 
+/** The app's web engine processes. */
+function webProcesses(app) {
+  const table = processTable();
+  return treeOf([app.pid], table).filter(
+    (pid) => table.get(pid).comm === "WebKitWebProces",
+  );
+}
+
+/** The web process started with the variables the window sets for it. */
+function assertTuned(pid) {
+  const environment = readFileSync(`/proc/${pid}/environ`, "latin1").split(
+    "\0",
+  );
+  assert.ok(
+    environment.includes("JSC_forceRAMSize=536870912"),
+    "the engine's heap size",
+  );
+  assert.ok(
+    environment.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"),
+    "painting on the processor",
+  );
+}
+
 /** A fresh app with its first pane ready. */
 async function startReadyApp() {
   const app = await startApp();
@@ -136,28 +160,13 @@ describe("terminal sessions in the window", () => {
   });
 
   it("the web engine's own processes start with what the window sets for them", () => {
-    const table = processTable();
-    const engines = treeOf([app.pid], table).filter(
-      (pid) => table.get(pid).comm === "WebKitWebProces",
-    );
+    const engines = webProcesses(app);
     assert.notEqual(
       engines.length,
       0,
       "the window's web process runs below it",
     );
-    for (const pid of engines) {
-      const environment = readFileSync(`/proc/${pid}/environ`, "latin1").split(
-        "\0",
-      );
-      assert.ok(
-        environment.includes("JSC_forceRAMSize=536870912"),
-        "the engine's heap size",
-      );
-      assert.ok(
-        environment.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"),
-        "painting on the processor",
-      );
-    }
+    for (const pid of engines) assertTuned(pid);
   });
 
   it("an exit with an error code shows the grey line and the next key restarts the pane", async () => {
@@ -380,5 +389,52 @@ describe("the profile manager", () => {
       ),
       "My shell",
     );
+  });
+});
+
+describe("a page whose web process crashed", () => {
+  let app;
+  let job;
+  before(async () => (app = await startReadyApp()));
+  // The automation session went with the crashed web process, so the app is ended from outside.
+  after(async () => {
+    if (job && alive(Number(job))) process.kill(Number(job), "SIGKILL");
+    process.kill(app.pid, "SIGTERM");
+    await app.waitForExit();
+    app.removeFolders();
+  });
+
+  /** Running or sleeping: gone or a zombie does not count. */
+  const alive = (pid) => {
+    const stat = read(`/proc/${pid}/stat`);
+    return (
+      stat !== null &&
+      !/^[ZX]$/.test(
+        stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3),
+      )
+    );
+  };
+
+  it("ends what the old page's sessions run, and its new web process is tuned as the first was", async () => {
+    // A job that ignores the hangup and never reads its terminal: only the session's sweep ends it.
+    await type(app, "trap '' HUP; sleep 1001 & echo \"job-$!-$((6*7))\"\n");
+    [, job] = (await waitForScreen(app, /^job-(\d+)-42$/m)).match(
+      /^job-(\d+)-42$/m,
+    );
+    const before = webProcesses(app);
+    assert.notEqual(before.length, 0, "the window's web process runs below it");
+    for (const pid of before) process.kill(pid, "SIGKILL");
+
+    await waitFor(() => !alive(Number(job)), {
+      message: `the old page's job ${job} to end`,
+    });
+    const restarted = await waitFor(
+      () => {
+        const now = webProcesses(app).filter((pid) => !before.includes(pid));
+        return now.length > 0 && now;
+      },
+      { message: "a new web process" },
+    );
+    for (const pid of restarted) assertTuned(pid);
   });
 });

@@ -14,11 +14,14 @@ namespace paneloom::harness {
 /** Writes whole lines to standard output, one at a time, from any thread. */
 class LinePrinter {
  public:
-  /** false once standard output is gone. */
+  /** false once standard output is gone, or once the printer is closed. */
   bool print(const std::string& line);
+  /** Nothing is printed any more: the harness is ending. */
+  void close();
 
  private:
   std::mutex mutex_;
+  bool closed_ = false;
 };
 
 /** Prints each message as {"channel": id, "message": text}. */
@@ -42,6 +45,9 @@ class HarnessAppHandle : public window::AppHandle {
   /** One channel per id, made on first use: the page side of a channel is the harness's output. */
   window::OutputChannelPtr channel(std::uint64_t id) override;
   const std::string& identifier() const override { return identifier_; }
+
+  /** True once nothing but the handle holds any of its channels: every session has let go. */
+  bool channels_released();
 
  private:
   LinePrinter& printer_;

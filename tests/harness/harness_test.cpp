@@ -49,6 +49,28 @@ TEST(DispatchHarness, answers_each_request_and_exits_0_at_end_of_input) {
   EXPECT_EQ(harness.wait_exit(), 0);
 }
 
+// A minus sign makes a number negative even before a zero: a size of -0 is no size.
+TEST(DispatchHarness, a_size_of_minus_zero_is_refused_as_negative_sizes_are) {
+  HarnessProcess harness;
+  harness.send_text(R"({"cmd": "resize_pty", "args": {"paneId": "p", "cols": -0, "rows": 24}})");
+  harness.send_text(R"({"cmd": "resize_pty", "args": {"paneId": "p", "cols": 80, "rows": -0}})");
+  harness.send_text(R"({"cmd": "spawn_pty", "args": {"paneId": "p", "opts": {"shell": "x", "rows": -0}}})");
+  harness.send_text(R"({"cmd": "resize_pty", "args": {"paneId": "p", "cols": 0, "rows": 0}})");
+  harness.close_input();
+  const auto lines = harness.all();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0],
+            err("invalid args `cols` for command `resize_pty`: invalid type: floating point `-0.0`, "
+                "expected u16"));
+  EXPECT_EQ(lines[1],
+            err("invalid args `rows` for command `resize_pty`: invalid type: floating point `-0.0`, "
+                "expected u16"));
+  EXPECT_EQ(lines[2], err("invalid args `opts` for command `spawn_pty`: invalid type: floating point `-0.0`, "
+                          "expected u16"));
+  EXPECT_EQ(lines[3], err("pane not found"));
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
 // At the limit the request is handled; one level more, or 90,000, is refused as the window refuses
 // it, and the harness goes on with the next line.
 TEST(DispatchHarness, requests_nested_too_deeply_are_refused_and_ones_at_the_limit_answered) {

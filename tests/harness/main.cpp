@@ -3,13 +3,16 @@
 // a bytes payload), and prints one line per answer, {"ok": VALUE} or {"err": TEXT}, plus one line
 // {"channel": N, "message": TEXT} per message sent on a channel. Exits 0 at end of input once every
 // request has been answered.
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "harness_app.h"
 #include "lib/dispatch/dispatcher.h"
@@ -22,6 +25,13 @@ namespace paneloom::harness {
 namespace {
 
 using nlohmann::json;
+
+// The sanitizer builds end in order, so that their checkers run at the end.
+#ifdef PANELOOM_HARNESS_ENDS_IN_ORDER
+constexpr bool kEndsInOrder = true;
+#else
+constexpr bool kEndsInOrder = false;
+#endif
 
 /** Requests whose Reply still exists; a Reply answers (or is dropped) on any thread. */
 class Outstanding {
@@ -96,18 +106,35 @@ void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& 
 int main() {
   using namespace paneloom;
   harness::prepare_standard_streams();
-  // Never destroyed (the harness leaves with _Exit): detached session threads print through it.
   harness::LinePrinter printer;
   harness::Outstanding outstanding;
   auto app = std::make_shared<harness::HarnessAppHandle>(printer);
-  app->state().manage(std::make_shared<pty::PtyManager>());
+  auto sessions = std::make_shared<pty::PtyManager>();
+  app->state().manage(sessions);
 
   std::string line;
   while (std::getline(std::cin, line))
     if (line.find_first_not_of(" \t\r") != std::string::npos)
       harness::run_line(line, app, printer, outstanding);
   outstanding.wait_for_none();
-  // Session threads may still be sending; leave without running destructors under them.
-  std::fflush(stdout);
-  std::_Exit(0);
+  if (!harness::kEndsInOrder) {
+    // Session threads may still be sending; leave without running destructors under them.
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  // What running sessions still send is not printed: their shells end as a closed pane's do, and
+  // once their threads have let go of everything here, the harness ends as any program does, so
+  // that the leak checker sees its end. One that does not let go in time is a fault of its own.
+  printer.close();
+  sessions->kill_all();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!app->channels_released()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fputs("harness: a session did not end within 10 s of the end of input\n", stderr);
+      std::fflush(nullptr);
+      std::_Exit(3);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return 0;
 }

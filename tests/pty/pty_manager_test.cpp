@@ -222,7 +222,9 @@ TEST_F(PtyManagerTest, exit_message_follows_the_last_output_of_short_lived_shell
   EXPECT_EQ(exit_before_output, 0) << "of 200 shells";
 }
 
-TEST_F(PtyManagerTest, shell_that_exits_is_reaped_and_its_group_hung_up) {
+// Its id stays reserved (the shell unreaped) until the pane is closed, so that closing it can
+// still end what the session left behind.
+TEST_F(PtyManagerTest, shell_that_exits_has_its_group_hung_up_and_is_reaped_when_the_pane_closes) {
   auto channel = spawn("exits", sh("sleep 600 & echo \"$$ $! .\""));
   ASSERT_TRUE(channel->wait_until(has_exited()));
   ASSERT_TRUE(channel->wait_until(output_contains(" .")));
@@ -230,10 +232,29 @@ TEST_F(PtyManagerTest, shell_that_exits_is_reaped_and_its_group_hung_up) {
   EXPECT_EQ(transcript.exit_code, 0);
   const auto [shell_pid, child_pid] = two_pids(transcript.output);
   ASSERT_GT(child_pid, 0);
-  EXPECT_FALSE(testing::process_listed(shell_pid));
   EXPECT_TRUE(eventually([&] { return !testing::process_alive(child_pid); }));
   // The session stays stored after its shell has exited.
   EXPECT_TRUE(manager_.resize("exits", 100, 30).ok());
+  EXPECT_TRUE(testing::process_listed(shell_pid));
+  manager_.kill("exits");
+  EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
+}
+
+// `nohup` as a shell's job often is: the job outlives its shell, until the pane is closed.
+TEST_F(PtyManagerTest, kill_ends_what_the_session_left_when_the_shell_exited_first) {
+  auto channel = spawn("left", sh("trap '' HUP; sleep 1001 & echo \"$$ $! .\"; exit 0"));
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  ASSERT_TRUE(channel->wait_until(output_contains(" .")));
+  const auto [shell_pid, job_pid] = two_pids(read_transcript(channel->messages()).output);
+  ASSERT_GT(job_pid, 0);
+  ASSERT_TRUE(testing::process_alive(job_pid));
+  manager_.kill("left");
+  EXPECT_TRUE(eventually([&] { return testing::session_members(shell_pid).empty(); }))
+      << "processes of the session are left";
+  EXPECT_FALSE(testing::process_alive(job_pid));
+  EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
+  EXPECT_EQ(read_transcript(channel->messages()).exit_messages, 1);
+  end_leftovers(shell_pid);
 }
 
 TEST_F(PtyManagerTest, stty_size_sees_the_spawned_size) {
@@ -386,18 +407,35 @@ TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder
   }
 }
 
-TEST_F(PtyManagerTest, second_spawn_replaces_the_session_without_ending_the_old_shell) {
-  // Survives the hangup of its closed console, then ends on its own with 7.
-  auto old_channel = spawn("pane", sh("trap '' HUP; echo ready; read x; exit 7"));
-  ASSERT_TRUE(old_channel->wait_until(output_contains("ready")));
+// A page loaded again spawns under the ids it had: the old session has no pane left to show it.
+TEST_F(PtyManagerTest, second_spawn_replaces_the_session_and_ends_the_old_one_as_kill_does) {
+  // Ignores the hangup, so only the end of the grace ends it.
+  auto old_channel = spawn("pane", sh("trap '' HUP; echo \"$$ .\"; read x; exit 7"));
+  ASSERT_TRUE(old_channel->wait_until(output_contains(" .")));
+  const long old_shell = std::stol(read_transcript(old_channel->messages()).output);
   auto new_channel = spawn("pane", sh("read x; echo new-$x"));
 
   ASSERT_TRUE(write("pane", "1\n").ok());
   EXPECT_TRUE(new_channel->wait_until(output_contains("new-1")));
   ASSERT_TRUE(old_channel->wait_until(has_exited()));
   const auto old_transcript = read_transcript(old_channel->messages());
-  EXPECT_EQ(old_transcript.exit_code, 7) << "the old shell must not be ended by the host";
-  EXPECT_EQ(old_transcript.output.find("1"), std::string::npos);
+  EXPECT_EQ(old_transcript.exit_code, 1) << "the old shell was left running";
+  // Nothing typed into the new pane reached the old shell (its terminal would have echoed it).
+  EXPECT_EQ(old_transcript.output.substr(old_transcript.output.find(" .")).find('1'), std::string::npos);
+  EXPECT_TRUE(eventually([&] { return testing::session_members(old_shell).empty(); }));
+}
+
+TEST_F(PtyManagerTest, kill_all_ends_every_session_and_forgets_every_pane) {
+  std::vector<std::shared_ptr<RecordingChannel>> channels;
+  for (const char* pane : {"a", "b", "c"})
+    channels.push_back(
+        spawn(pane, sh(std::string(pane) == "b" ? "trap '' HUP; exec sleep 600" : "exec sleep 600")));
+  manager_.kill_all();
+  for (const auto& channel : channels) {
+    ASSERT_TRUE(channel->wait_until(has_exited()));
+    EXPECT_EQ(read_transcript(channel->messages()).exit_code, 1);
+  }
+  for (const char* pane : {"a", "b", "c"}) EXPECT_EQ(write(pane, "x").error(), "pane not found") << pane;
 }
 
 TEST_F(PtyManagerTest, failing_spawn_keeps_the_stored_session) {

@@ -19,14 +19,14 @@ constexpr std::string_view kBackupSuffix = ".bak";
 Result<std::string> settings_folder(const window::AppHandle& app) {
   auto roaming = os::roaming_folder();
   if (!roaming) return roaming;
-  return os::join_path(roaming.value(), app.identifier());
+  return os::child_path(roaming.value(), app.identifier());
 }
 
 Result<std::optional<std::string>> load_settings_file(const window::AppHandle& app,
                                                       std::string_view file_name) {
   auto folder = settings_folder(app);
   if (!folder) return std::move(folder).take_error();
-  return os::read_text_file(os::join_path(folder.value(), file_name));
+  return os::read_text_file(os::child_path(folder.value(), file_name));
 }
 
 Status save_settings_file(const window::AppHandle& app, std::string_view file_name,
@@ -34,7 +34,7 @@ Status save_settings_file(const window::AppHandle& app, std::string_view file_na
   auto folder = settings_folder(app);
   if (!folder) return std::move(folder).take_error();
   if (auto created = os::create_folders(folder.value()); !created) return created;
-  return os::write_file_atomically(os::join_path(folder.value(), file_name), contents);
+  return os::write_file_atomically(os::child_path(folder.value(), file_name), contents);
 }
 
 Result<std::string_view> settings_file_named(std::string_view file) {
@@ -67,11 +67,11 @@ Result<std::optional<std::string>> backup_settings_file(window::AppHandle& app, 
   auto folder = settings_folder(app);
   if (!folder) return std::move(folder).take_error();
   // Raw bytes: a file that is not valid UTF-8 is one of those worth keeping.
-  auto bytes = os::read_file(os::join_path(folder.value(), name.value()));
+  auto bytes = os::read_file(os::child_path(folder.value(), name.value()));
   if (!bytes) return std::move(bytes).take_error();
   if (!bytes.value()) return std::optional<std::string>();
   std::string backup = std::string(name.value()) + std::string(kBackupSuffix);
-  if (auto written = os::write_file_atomically(os::join_path(folder.value(), backup), *bytes.value());
+  if (auto written = os::write_file_atomically(os::child_path(folder.value(), backup), *bytes.value());
       !written)
     return std::move(written).take_error();
   return std::optional<std::string>(std::move(backup));

@@ -1,7 +1,5 @@
 #include "lib/dispatch/arguments.h"
 
-#include <charconv>
-
 #include "lib/dispatch/decode_errors.h"
 
 namespace paneloom::dispatch {
@@ -78,12 +76,7 @@ Err Arguments::invalid_args(std::string_view key, std::string_view reason) const
 
 std::optional<std::uint64_t> parse_channel_ref(std::string_view text) {
   if (!text.starts_with(window::kChannelPrefix)) return std::nullopt;
-  const std::string_view digits = text.substr(window::kChannelPrefix.size());
-  // from_chars takes no sign or space but stops at the first other byte ("12ab"): all must be read.
-  std::uint64_t id = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return id;
+  return window::parse_channel_id(text.substr(window::kChannelPrefix.size()));
 }
 
 }  // namespace paneloom::dispatch

@@ -1,6 +1,8 @@
 #include "lib/dispatch/dispatcher.h"
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -168,6 +170,8 @@ void backup_settings_file(const Arguments& args, Reply& reply) {
 
 using Row = void (*)(const Arguments&, Reply&);
 
+constexpr const char* kOutOfMemory = "out of memory";
+
 struct Command {
   std::string_view name;
   Row row;
@@ -205,7 +209,15 @@ std::vector<std::string_view> command_names() {
 bool dispatch_command(window::CommandRequest request) {
   const Row row = find_row(request.name);
   if (!row) return false;
-  row(Arguments(request), request.reply);
+  // A body that runs out of memory fails its call; nothing a call asks for may end the host. A reply
+  // already handed to a callback is that callback's to answer, and this one then answers nothing.
+  try {
+    row(Arguments(request), request.reply);
+  } catch (const std::bad_alloc&) {
+    request.reply.reject(kOutOfMemory);
+  } catch (const std::length_error&) {
+    request.reply.reject(kOutOfMemory);
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "lib/run/embedded_interface.h"
 #include "platform/os/descriptor_limit.h"
 #include "platform/window/app_builder.h"
+#include "platform/window/web_process_tuning.h"
 #include "pty/pty_manager.h"
 
 namespace paneloom {
@@ -31,8 +32,12 @@ namespace run {
 
 void run_sequence(const ContextBuilder& build_context) {
   window::AppBuilder builder;
-  builder.manage(std::make_shared<pty::PtyManager>());
+  auto sessions = std::make_shared<pty::PtyManager>();
+  builder.manage(sessions);
   builder.set_command_handler(dispatch_command);
+  // A page that is gone (reloaded, or its process crashed) shows none of its panes any more; the
+  // new page starts its own sessions, under the same pane ids.
+  builder.on_page_replaced([sessions] { sessions->kill_all(); });
   window::EmbeddedFiles files = generated::embedded_interface_files();
 
   // The context thread owns `files` until it hands back the context; the main thread only waits.
@@ -57,6 +62,8 @@ void run_sequence(const ContextBuilder& build_context) {
 void run_host() {
   // Every pane holds descriptors of its own: the usual soft limit would cap the panes far too low.
   os::raise_descriptor_limit();
+  // While no other thread runs: nothing may read the environment as it changes.
+  window::tune_web_processes();
   run::run_sequence(build_app_context);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Reading whole files and creating folders. Paths use Windows semantics (see paths.h).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,16 @@
 namespace paneloom::os {
 
 /**
- * The whole file, byte for byte; nothing when the file or a folder on its path does not exist;
- * "not a regular file: {path}" for a FIFO, a device or a socket, which is never read.
+ * The most a read takes: far above any settings file, and a bound for files that never end (some
+ * of /proc are regular files of size 0 that can be read for ever).
+ */
+inline constexpr std::size_t kMaxReadBytes = std::size_t{16} << 20;
+
+/**
+ * The whole file, byte for byte; nothing when the file or a folder on its path does not exist (a
+ * file in that folder's place included);
+ * "not a regular file: {path}" for a FIFO, a device or a socket, which is never read; the system's
+ * "file too large" text for one of more than kMaxReadBytes.
  */
 Result<std::optional<std::string>> read_file(std::string_view path);
 

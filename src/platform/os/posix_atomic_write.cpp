@@ -1,5 +1,3 @@
-#include "platform/os/atomic_write.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -14,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/os/atomic_write.h"
 #include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "platform/os/paths.h"
@@ -87,11 +86,13 @@ Status write_all(int fd, std::string_view bytes) {
   return ok_status();
 }
 
-Status sync_folder(const std::string& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return os_error(errno);
-  if (::fsync(fd.get()) != 0) return os_error(errno);
-  return ok_status();
+/**
+ * The folder, opened for the sync that makes the rename last. Opened before anything is replaced:
+ * a folder this user may write but not list cannot be opened, and the save then goes on without
+ * that sync rather than be reported failed after the file was replaced.
+ */
+UniqueFd open_for_sync(const std::string& folder) {
+  return UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 /** The pid in a temporary name of this file, or nothing when the name is not one of ours. */
@@ -129,8 +130,10 @@ Status replace_with_temporary(const SplitPath& target, const std::string& target
   if (auto written = write_all(fd.get(), contents); !written) return written;
   if (::fsync(fd.get()) != 0) return os_error(errno);
   if (fd.close() != 0) return os_error(errno);
+  const UniqueFd folder = open_for_sync(target.folder);
   if (::rename(temporary.c_str(), target_path.c_str()) != 0) return os_error(errno);
-  return sync_folder(target.folder);
+  if (folder.valid() && ::fsync(folder.get()) != 0) return os_error(errno);
+  return ok_status();
 }
 
 }  // namespace

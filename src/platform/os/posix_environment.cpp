@@ -1,7 +1,9 @@
-#include "platform/os/environment.h"
-
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "platform/os/environment.h"
+#include "platform/os/posix_helper_environment.h"
 #include "platform/os/utf8.h"
 
 extern char** environ;
@@ -20,6 +22,23 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+namespace {
+
+// Written only before other threads start, read afterwards.
+std::vector<std::string>& helper_only_names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+void set_for_helper_processes(const std::string& name, const std::string& value) {
+  if (std::getenv(name.c_str()) != nullptr) return;
+  if (::setenv(name.c_str(), value.c_str(), 0) == 0) helper_only_names().push_back(name);
+}
+
+const std::vector<std::string>& helper_only_variables() { return helper_only_names(); }
 
 std::optional<std::string> env_var(std::string_view name) {
   const char* found = nullptr;

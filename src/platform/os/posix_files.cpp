@@ -1,11 +1,11 @@
-#include "platform/os/files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
+#include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "platform/os/paths.h"
 #include "platform/os/unique_fd.h"
@@ -72,16 +72,20 @@ Result<std::optional<std::string>> read_file(std::string_view path) {
   // Non-blocking, so that a FIFO put in the file's place since the check cannot hold the call up.
   UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) {
-    if (errno == ENOENT) return std::optional<std::string>();
+    // A file where a folder of the path should be: that folder does not exist either.
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return os_error(errno);
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return os_error(errno);
   if (!is_file_or_folder(info.st_mode)) return not_a_regular_file(native);
+  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxReadBytes) return os_error(EFBIG);
   std::string bytes;
   if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
+    // The size is only a hint: what is read decides. Whole buffers, since some files of /proc
+    // refuse reads of other sizes.
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -89,6 +93,7 @@ Result<std::optional<std::string>> read_file(std::string_view path) {
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > kMaxReadBytes) return os_error(EFBIG);
   }
   return std::optional<std::string>(std::move(bytes));
 }

@@ -1,9 +1,8 @@
-#include "platform/os/roaming_folder.h"
-
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/os/paths.h"
+#include "platform/os/roaming_folder.h"
 
 namespace paneloom::os {
 
@@ -13,7 +12,7 @@ Result<std::string> roaming_folder() {
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
   if (config_home != nullptr && config_home[0] == '/') return std::string(config_home);
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return join_path(home, ".config");
+  if (home != nullptr && home[0] != '\0') return child_path(home, ".config");
   return Err{"unknown path"};
 }
 

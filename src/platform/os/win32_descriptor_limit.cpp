@@ -5,4 +5,6 @@ namespace paneloom::os {
 // Windows sets no per-process limit on handles that the host could raise.
 void raise_descriptor_limit() {}
 
+std::optional<std::uint64_t> started_soft_descriptor_limit() { return std::nullopt; }
+
 }  // namespace paneloom::os

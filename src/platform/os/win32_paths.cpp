@@ -45,6 +45,8 @@ bool listing_passes(const std::wstring& path) {
 
 std::string native_path(std::string_view path) { return std::string(path); }
 
+std::string child_path(std::string_view base, std::string_view name) { return join_path(base, name); }
+
 bool is_file(std::string_view path) {
   const auto wide = to_utf16(path);
   // A NUL would end the path early, and a wildcard would make the listing search for a pattern.

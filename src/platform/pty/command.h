@@ -1,5 +1,6 @@
 #pragma once
 // What a shell is started with: program, arguments, working directory and environment.
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,15 @@ Environment host_environment();
 
 /** What a command's environment starts as: the host's, with what else the system adds to it. */
 CommandEnvironment base_environment();
+
+/**
+ * The most a command's environment may hold, each variable counted as its name, "=", its value and
+ * a terminator: about what the system hands a program. Past it the command could not start anyway.
+ */
+std::size_t environment_limit();
+
+/** The system's own text for an environment past environment_limit(). */
+std::string environment_too_large_text();
 
 class Command {
  public:

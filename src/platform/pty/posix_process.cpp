@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
 #include "platform/pty/command_text.h"
 #include "platform/pty/posix_session.h"
@@ -36,43 +39,52 @@ bool is_executable_file(const std::string& path) {
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// How long a hung-up session has to end by itself (a shell saving its history, an editor its
-// buffers) before what is left of it is killed, and how often it is looked at meanwhile.
-constexpr std::chrono::milliseconds kHangupGrace{300};
-constexpr std::chrono::milliseconds kHangupPoll{20};
+using Clock = std::chrono::steady_clock;
 
-// The killer, its grace timer and the watcher share this. The shell's id is also its session's and
-// its process group's: they are signalled only while the shell is not reaped, so that the id cannot
-// have been given to another process meanwhile.
+// How long a hung-up session has to end by itself (a shell saving its history, an editor its
+// buffers) before what is left of it is killed.
+constexpr std::chrono::milliseconds kHangupGrace{300};
+// How often a session whose shell has ended is looked at again during the grace, and the least time
+// between two looks at /proc: one look serves every session being swept, so the cost of closing
+// many panes at once does not grow with the number of processes on the system per pane.
+constexpr std::chrono::milliseconds kRecheck{50};
+constexpr std::chrono::milliseconds kLookGap{10};
+// Once killed, what is still listed (a fork the listing missed) is killed again, this many times.
+constexpr int kKillRounds = 50;
+
+// The killer, the sweeper and the watcher share this. The shell's id is also its session's: the
+// shell is reaped only once nothing will sweep its session any more, so that however long its
+// session outlives it, the id stays reserved and cannot name another process's session. The shell
+// itself is signalled by its id only while it is unreaped; others only through checked pidfds.
 struct ProcessState {
   explicit ProcessState(pid_t id) : pid(id) {}
+  // Only once the shell has ended: its owner waits for that before letting go.
+  ~ProcessState() {
+    if (exited && !reaped) reap();
+  }
+  ProcessState(const ProcessState&) = delete;
+  ProcessState& operator=(const ProcessState&) = delete;
+
+  // With the lock held (or by the last owner).
+  void reap() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped = true;
+  }
+
   const pid_t pid;
   std::mutex mutex;
   std::condition_variable changed;
+  bool exited = false;         // the watcher saw it end
+  bool code_reported = false;  // ... and answered its own code: a later sweep reaps it
   bool reaped = false;
   bool kill_requested = false;
-  // The watcher leaves the shell unreaped until the grace timer has ended what was left.
-  bool grace_running = false;
+  bool sweeping = false;
 };
 
-// With the state's lock held and the shell unreaped. As a terminal's hangup: SIGHUP, then SIGCONT
-// so that a stopped process sees it, to the shell and the terminal's foreground group.
-int hang_up(const ProcessState& state) {
-  const std::optional<pid_t> foreground = foreground_group(state.pid);
-  int result = 0;
-  for (int signal : {SIGHUP, SIGCONT}) {
-    if (::kill(state.pid, signal) != 0 && result == 0) result = errno;
-    if (foreground) (void)::killpg(*foreground, signal);
-  }
-  return result;
-}
-
-// With the state's lock held and the shell unreaped: every process group of the session, and the
-// shell itself should /proc not list it.
-void kill_session(const ProcessState& state) {
-  for (pid_t group : session_process_groups(state.pid)) (void)::killpg(group, SIGKILL);
-  (void)::kill(state.pid, SIGKILL);
-}
+// With the state's lock held and the shell unreaped.
+int signal_shell(const ProcessState& state, int signal) { return ::kill(state.pid, signal) == 0 ? 0 : errno; }
 
 bool shell_exited(pid_t pid) {
   siginfo_t info{};
@@ -80,37 +92,171 @@ bool shell_exited(pid_t pid) {
          info.si_pid == pid;
 }
 
-// The grace timer's thread: ends early once the shell and everything of its session are gone.
-void end_after_grace(std::shared_ptr<ProcessState> state) {
-  const auto deadline = std::chrono::steady_clock::now() + kHangupGrace;
-  while (std::chrono::steady_clock::now() < deadline &&
-         !(shell_exited(state->pid) && session_process_groups(state->pid).empty()))
-    std::this_thread::sleep_for(kHangupPoll);
-  {
-    std::lock_guard lock(state->mutex);
-    if (!state->reaped) kill_session(*state);
-    state->grace_running = false;
+// With the state's lock held and the shell unreaped: everything of the session, at once.
+void kill_session_now(const ProcessState& state) {
+  (void)signal_shell(state, SIGKILL);
+  auto members = list_session_members({state.pid});
+  for (const auto& member : members[state.pid])
+    (void)signal_member(member.pid, state.pid, std::nullopt, SIGKILL);
+}
+
+/**
+ * Sweeps hung-up sessions: their terminal's foreground group is hung up as a terminal's hangup
+ * would, and what is left after the grace is killed. One thread for every session, looking at
+ * /proc once per round for all of them.
+ */
+class Sweeper {
+ public:
+  /** Throws std::system_error when its thread cannot start. */
+  void add(std::shared_ptr<ProcessState> state) {
+    std::lock_guard lock(mutex_);
+    if (!started_) {
+      std::thread([this] { run(); }).detach();
+      started_ = true;
+    }
+    incoming_.push_back(std::move(state));
+    wake_.notify_one();
   }
-  state->changed.notify_all();
+
+  /** A shell being swept has ended: its session is looked at soon rather than at the deadline. */
+  void poke() {
+    std::lock_guard lock(mutex_);
+    poked_ = true;
+    wake_.notify_one();
+  }
+
+ private:
+  enum class Phase { hang_up, grace, killing };
+  struct Entry {
+    std::shared_ptr<ProcessState> state;
+    Clock::time_point deadline;
+    Clock::time_point next_look;
+    Phase phase = Phase::hang_up;
+    int kill_rounds = 0;
+  };
+
+  void run() {
+    std::vector<Entry> entries;
+    Clock::time_point last_look{};
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        if (entries.empty()) wake_.wait(lock, [&] { return !incoming_.empty(); });
+        const auto now = Clock::now();
+        for (auto& state : incoming_) entries.push_back({std::move(state), now + kHangupGrace, now});
+        incoming_.clear();
+        if (poked_) {
+          poked_ = false;
+          for (auto& entry : entries)
+            if (entry.phase == Phase::grace) entry.next_look = std::min(entry.next_look, now);
+        }
+        auto next = entries.front().next_look;
+        for (const auto& entry : entries) next = std::min(next, entry.next_look);
+        next = std::max(next, last_look + kLookGap);
+        if (Clock::now() < next) {
+          wake_.wait_until(lock, next, [&] { return !incoming_.empty() || poked_; });
+          if (!incoming_.empty() || poked_ || Clock::now() < next) continue;
+        }
+      }
+      const auto now = Clock::now();
+      last_look = now;
+      std::vector<pid_t> due;
+      for (const auto& entry : entries)
+        if (entry.next_look <= now) due.push_back(entry.state->pid);
+      auto members = list_session_members(due);
+      for (auto& entry : entries)
+        if (entry.next_look <= now) step(entry, members[entry.state->pid], now);
+      std::erase_if(entries, [](const Entry& entry) { return !entry.state; });
+    }
+  }
+
+  // Clears `entry.state` once its session is done with.
+  void step(Entry& entry, const std::vector<SessionMember>& members, Clock::time_point now) {
+    const pid_t session = entry.state->pid;
+    const bool shell_gone = shell_exited(session);
+    switch (entry.phase) {
+      case Phase::hang_up: {
+        // The terminal's foreground group, as its members see it; hung up only in this session.
+        std::optional<pid_t> foreground;
+        for (const auto& member : members)
+          if (member.foreground > 0) foreground = member.foreground;
+        if (foreground)
+          for (int signal : {SIGHUP, SIGCONT})
+            for (const auto& member : members)
+              if (member.group == *foreground) (void)signal_member(member.pid, session, foreground, signal);
+        entry.phase = Phase::grace;
+        entry.next_look = shell_gone ? now + kRecheck : entry.deadline;
+        return;
+      }
+      case Phase::grace:
+        if (members.empty() && shell_gone) return finish(entry);
+        if (now < entry.deadline) {
+          entry.next_look = std::min(entry.deadline, shell_gone ? now + kRecheck : entry.deadline);
+          return;
+        }
+        {
+          std::lock_guard lock(entry.state->mutex);
+          if (!entry.state->reaped) (void)signal_shell(*entry.state, SIGKILL);
+        }
+        entry.phase = Phase::killing;
+        [[fallthrough]];
+      case Phase::killing:
+        if (members.empty() || entry.kill_rounds >= kKillRounds) return finish(entry);
+        for (const auto& member : members) (void)signal_member(member.pid, session, std::nullopt, SIGKILL);
+        ++entry.kill_rounds;
+        entry.next_look = now + kLookGap;
+        return;
+    }
+  }
+
+  static void finish(Entry& entry) {
+    {
+      std::lock_guard lock(entry.state->mutex);
+      entry.state->sweeping = false;
+      // Its watcher has answered already: nobody else is left to reap it.
+      if (entry.state->code_reported && !entry.state->reaped) entry.state->reap();
+    }
+    entry.state->changed.notify_all();
+    entry.state.reset();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::shared_ptr<ProcessState>> incoming_;
+  bool poked_ = false;
+  bool started_ = false;
+};
+
+// Never destroyed: its thread may be sweeping as the host ends.
+Sweeper& sweeper() {
+  static Sweeper* const instance = new Sweeper;
+  return *instance;
 }
 
 class PosixKiller final : public ShellKiller {
  public:
   explicit PosixKiller(std::shared_ptr<ProcessState> state) : state_(std::move(state)) {}
 
+  // Whether or not the shell is still running: what its session left is swept all the same.
   Status kill() override {
     std::lock_guard lock(state_->mutex);
-    if (state_->reaped) return Err{os_error_text(ESRCH)};
     if (state_->kill_requested) return ok_status();
-    if (const int error = hang_up(*state_); error != 0) return Err{os_error_text(error)};
+    if (state_->reaped) return Err{os_error_text(ESRCH)};
+    if (!state_->exited) {
+      // As a terminal's hangup: SIGHUP, then SIGCONT so that a stopped shell sees it.
+      const int error = signal_shell(*state_, SIGHUP);
+      if (error != 0) return Err{os_error_text(error)};
+      (void)signal_shell(*state_, SIGCONT);
+    }
     state_->kill_requested = true;
-    // The grace runs on a thread of its own: the caller does not wait for it.
-    state_->grace_running = true;
+    state_->sweeping = true;
+    // The caller does not wait for the grace.
     try {
-      std::thread(end_after_grace, state_).detach();
+      sweeper().add(state_);
     } catch (const std::system_error&) {
-      state_->grace_running = false;
-      kill_session(*state_);
+      state_->sweeping = false;
+      kill_session_now(*state_);
+      if (state_->code_reported) state_->reap();
     }
     return ok_status();
   }
@@ -131,7 +277,7 @@ class PosixShellProcess final : public ShellProcess {
 
   Result<std::uint32_t> wait() override {
     waited_ = true;
-    // Wait without reaping, so the killer may still signal the session until the reap below.
+    // Wait without reaping: the shell stays unreaped while its session may still be swept.
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT) != 0) {
       if (errno == EINTR) continue;
@@ -141,18 +287,18 @@ class PosixShellProcess final : public ShellProcess {
       return Err{os_error_text(error)};
     }
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return !state_->grace_running; });
-    int status = 0;
-    pid_t result;
-    do {
-      result = ::waitpid(state_->pid, &status, 0);
-    } while (result < 0 && errno == EINTR);
-    state_->reaped = true;
-    if (result < 0) return Err{os_error_text(errno)};
-    // However the hung-up shell ended, by a signal or on its own, it was ended by the killer.
-    if (state_->kill_requested) return 1u;
-    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
-    return static_cast<std::uint32_t>(128 + WTERMSIG(status));
+    state_->exited = true;
+    if (state_->kill_requested) {
+      if (state_->sweeping) sweeper().poke();
+      state_->changed.wait(lock, [&] { return !state_->sweeping; });
+      if (!state_->reaped) state_->reap();
+      // However the hung-up shell ended, by a signal or on its own, it was ended by the killer.
+      return 1u;
+    }
+    // Kept unreaped until a kill has swept its session, or until nothing can ask for one.
+    state_->code_reported = true;
+    if (info.si_code == CLD_EXITED) return static_cast<std::uint32_t>(info.si_status);
+    return static_cast<std::uint32_t>(128 + info.si_status);
   }
 
   std::unique_ptr<ShellKiller> clone_killer() override { return std::make_unique<PosixKiller>(state_); }
@@ -165,8 +311,7 @@ class PosixShellProcess final : public ShellProcess {
     std::lock_guard lock(state_->mutex);
     if (state_->reaped) return;
     state_->kill_requested = true;
-    state_->grace_running = false;
-    kill_session(*state_);
+    kill_session_now(*state_);
   }
 
   std::shared_ptr<ProcessState> state_;
@@ -268,7 +413,18 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   if (rc != 0)
     return Err{"posix_spawn `" + command_line_text(program, command.args()) + "` in cwd `" + cwd_text(cwd) +
                "` failed: " + os_error_text(rc)};
-  return std::unique_ptr<ShellProcess>(std::make_unique<PosixShellProcess>(pid));
+  auto process = std::make_unique<PosixShellProcess>(pid);
+  // The host raised its own soft limit for its panes' descriptors; the shell gets back the one the
+  // host started with (programs using select() cannot take descriptors past 1023). posix_spawn sets
+  // no limits, so this follows the start at once, before a shell has read its first line.
+  if (const auto started = os::started_soft_descriptor_limit()) {
+    rlimit limit{};
+    if (::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) == 0 && *started < limit.rlim_cur) {
+      limit.rlim_cur = static_cast<rlim_t>(*started);
+      (void)::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr);
+    }
+  }
+  return std::unique_ptr<ShellProcess>(std::move(process));
 }
 
 }  // namespace paneloom::platform::pty

@@ -140,6 +140,10 @@ class PosixWriter final : public InputWriter {
       // The console is full: wait until it takes more, or until the writer is cancelled.
       pollfd fds[2] = {{master_->get(), POLLOUT, 0}, {cancelled_.fd(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) return Err{os_error_text(errno)};
+      // Hung up (nothing holds the shell's side open) or failed: it will never take more, and
+      // poll would answer at once again and again.
+      if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLOUT) == 0)
+        return Err{os_error_text(EIO)};
     }
     return ok_status();
   }

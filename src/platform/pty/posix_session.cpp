@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,26 +58,45 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+bool is_live(const ProcessStat& stat) { return stat.state != 'Z' && stat.state != 'X'; }
+
 }  // namespace
 
-std::vector<pid_t> session_process_groups(pid_t sid) {
-  std::vector<pid_t> groups;
+std::map<pid_t, std::vector<SessionMember>> list_session_members(const std::vector<pid_t>& sessions) {
+  std::map<pid_t, std::vector<SessionMember>> members;
+  if (sessions.empty()) return members;
   std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
-  if (!proc) return groups;
+  if (!proc) return members;
   while (const dirent* entry = ::readdir(proc.get())) {
     const std::string name = entry->d_name;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto stat = read_stat(name);
-    if (!stat || stat->session != sid || stat->state == 'Z' || stat->state == 'X') continue;
-    if (std::find(groups.begin(), groups.end(), stat->group) == groups.end()) groups.push_back(stat->group);
+    if (!stat || !is_live(*stat) ||
+        std::find(sessions.begin(), sessions.end(), stat->session) == sessions.end())
+      continue;
+    members[stat->session].push_back({static_cast<pid_t>(std::stol(name)), stat->group, stat->foreground});
   }
-  return groups;
+  return members;
 }
 
-std::optional<pid_t> foreground_group(pid_t pid) {
+os::UniqueFd open_process(pid_t pid) {
+  return os::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+bool signal_process(const os::UniqueFd& process, int signal) {
+  return process.valid() && ::syscall(SYS_pidfd_send_signal, process.get(), signal, nullptr, 0) == 0;
+}
+
+bool signal_member(pid_t pid, pid_t session, std::optional<pid_t> group, int signal) {
+  const os::UniqueFd process = open_process(pid);
+  if (!process.valid()) return false;
+  // Read after the pidfd was opened; should the process not have ended by the poll below, the
+  // number was still its own when this was read.
   const auto stat = read_stat(std::to_string(pid));
-  if (!stat || stat->foreground <= 0) return std::nullopt;
-  return stat->foreground;
+  if (!stat || !is_live(*stat) || stat->session != session || (group && stat->group != *group)) return false;
+  pollfd ended{process.get(), POLLIN, 0};
+  if (::poll(&ended, 1, 0) != 0) return false;
+  return signal_process(process, signal);
 }
 
 }  // namespace paneloom::platform::pty

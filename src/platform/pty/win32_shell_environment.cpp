@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/os/os_error.h"
 #include "platform/os/win32_text.h"
 
 namespace paneloom::platform::pty {
@@ -136,6 +137,11 @@ CommandEnvironment compose_base_environment(const Environment& host,
   }
   return env;
 }
+
+// No fixed limit on the block as a whole: this one only keeps a value from growing past memory.
+std::size_t environment_limit() { return std::size_t{32} << 20; }
+
+std::string environment_too_large_text() { return os::os_error_text(ERROR_NOT_ENOUGH_MEMORY); }
 
 CommandEnvironment base_environment() {
   return compose_base_environment(host_environment(),

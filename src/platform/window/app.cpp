@@ -22,6 +22,7 @@ struct App::Impl {
   AppContext context;
   std::shared_ptr<ManagedState> state;
   CommandHandler handler;
+  std::function<void()> page_replaced;
   bool automation = false;
 
   std::unique_ptr<ShellWebView> web_view;
@@ -45,6 +46,7 @@ Status App::Impl::set_up() {
           [this] {
             channels->page_replaced();
             window->forget_listeners();
+            if (page_replaced) page_replaced();
           },
       // The page's own window.close(), or the end of an automation session: nothing to wait for.
       .close = [this] { window->close_now(); },
@@ -112,6 +114,8 @@ AppBuilder::AppBuilder()
 
 void AppBuilder::set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
 
+void AppBuilder::on_page_replaced(std::function<void()> hook) { page_replaced_ = std::move(hook); }
+
 Result<App> AppBuilder::build(AppContext context) && {
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
@@ -122,6 +126,7 @@ Result<App> AppBuilder::build(AppContext context) && {
   impl->context = std::move(context);
   impl->state = state_;
   impl->handler = std::move(handler_);
+  impl->page_replaced = std::move(page_replaced_);
   impl->automation = automation_requested();
   return App(std::move(impl));
 }

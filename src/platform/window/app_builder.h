@@ -1,6 +1,7 @@
 #pragma once
 // Builds and runs the application window from the builder's state and the application context.
 // GTK-free: the GTK/WebKit side lives behind `App`.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,12 +41,19 @@ class AppBuilder {
   /** Replaces (and releases) the current command handler. */
   void set_command_handler(CommandHandler handler);
 
+  /**
+   * Called on the main thread whenever the page is replaced (a new document committed, the page's
+   * web process gone), before the new page can call anything: what the old page owned ends here.
+   */
+  void on_page_replaced(std::function<void()> hook);
+
   /** Opens the display and prepares the main window; an error when that cannot be done. */
   Result<App> build(AppContext context) &&;
 
  private:
   std::shared_ptr<ManagedState> state_;
   CommandHandler handler_;
+  std::function<void()> page_replaced_;
 };
 
 }  // namespace paneloom::window

@@ -22,7 +22,9 @@ struct Entry {
   std::deque<std::size_t> delivered;  // sizes of delivered, unacknowledged messages, oldest first
   std::size_t in_flight = 0;
   std::size_t waiting = 0;
-  bool ready = false;  // listed in State::ready
+  std::size_t handles = 0;  // the host's channels on it that still exist
+  bool used = false;        // the host has had one
+  bool ready = false;       // listed in State::ready
   bool closed = false;
   std::condition_variable space;
 };
@@ -55,6 +57,7 @@ class HubChannel final : public OutputChannel {
  public:
   HubChannel(std::shared_ptr<ChannelHub::State> state, std::shared_ptr<Entry> entry)
       : state_(std::move(state)), entry_(std::move(entry)) {}
+  ~HubChannel() override;
 
   bool send(std::string message) override;
   bool send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
@@ -70,6 +73,14 @@ class HubChannel final : public OutputChannel {
 };
 
 }  // namespace
+
+// Once the page has closed it too, nothing will use the entry again: the hub forgets it.
+HubChannel::~HubChannel() {
+  std::lock_guard lock(state_->mutex);
+  if (--entry_->handles != 0 || !entry_->closed) return;
+  const auto found = state_->entries.find(entry_->id);
+  if (found != state_->entries.end() && found->second == entry_) state_->entries.erase(found);
+}
 
 bool HubChannel::send(std::string message) {
   // Escaping happens here, on the sender's thread, so the main loop only concatenates.
@@ -116,6 +127,8 @@ OutputChannelPtr ChannelHub::channel(std::uint64_t id) {
   std::lock_guard lock(state_->mutex);
   auto& entry = state_->entries[id];
   if (!entry) entry = std::make_shared<Entry>(id, state_->limits);
+  ++entry->handles;
+  entry->used = true;
   return std::make_shared<HubChannel>(state_, entry);
 }
 
@@ -177,6 +190,13 @@ void ChannelHub::close(std::uint64_t id) {
   // A channel closed before the host ever used it stays closed for this page.
   if (!entry) entry = std::make_shared<Entry>(id, state_->limits);
   close_entry(*entry);
+  // Closed on both sides: nothing will use it again.
+  if (entry->used && entry->handles == 0) state_->entries.erase(id);
+}
+
+std::size_t ChannelHub::size() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->entries.size();
 }
 
 void ChannelHub::close_page() {

@@ -57,8 +57,14 @@ class ChannelHub {
   /** The page has handled the next `count` delivered messages of the channel. */
   void acknowledge(std::uint64_t id, std::size_t count);
 
-  /** The page stopped listening: queued messages are dropped and every send fails from now on. */
+  /**
+   * The page stopped listening: queued messages are dropped and every send fails from now on. Once
+   * the host's channels on it are gone as well, the hub forgets the id.
+   */
   void close(std::uint64_t id);
+
+  /** How many channels the hub keeps for the current page. */
+  std::size_t size() const;
 
   /** The page is gone or replaced: every channel closes and ids start afresh for the next page. */
   void close_page();

@@ -1,7 +1,9 @@
 #pragma once
 // An ordered one-way channel from the host to the page.
+#include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,18 @@ namespace paneloom::window {
 
 /** The page names a channel by this prefix followed by its decimal id, as one JSON string. */
 inline constexpr std::string_view kChannelPrefix = "__PANELOOM_CHANNEL__:";
+
+/**
+ * A channel id as the page writes it: decimal digits only, all of the text, within 64 bits; no
+ * sign, space or other base. Every reader of an id takes it through here, so all agree.
+ */
+inline std::optional<std::uint64_t> parse_channel_id(std::string_view digits) {
+  std::uint64_t id = 0;
+  // from_chars takes no sign or space but stops at the first other byte ("12ab"): all must be read.
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
 
 class OutputChannel {
  public:

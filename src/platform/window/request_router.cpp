@@ -73,16 +73,10 @@ Status RequestRouter::route_channel_call(const PageCall& call) {
     const auto acks = call.args.find("acks");
     if (acks == call.args.end() || !acks->is_object()) return Err{"channel.ack expects an object of counts"};
     for (const auto& [id, count] : acks->items()) {
-      std::uint64_t channel = 0;
-      try {
-        std::size_t used = 0;
-        channel = std::stoull(id, &used);
-        if (used != id.size()) throw std::invalid_argument(id);
-      } catch (const std::exception&) {
-        return Err{"channel.ack: invalid channel id `" + id + "`"};
-      }
+      const auto channel = parse_channel_id(id);
+      if (!channel) return Err{"channel.ack: invalid channel id `" + id + "`"};
       if (!is_count(count)) return Err{"channel.ack: invalid count for channel " + id};
-      channels_.acknowledge(channel, count.get<std::size_t>());
+      channels_.acknowledge(*channel, count.get<std::size_t>());
     }
     return ok_status();
   }

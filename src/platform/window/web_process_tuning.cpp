@@ -1,8 +1,8 @@
 #include "platform/window/web_process_tuning.h"
 
-#include <glib.h>
-
 #include <array>
+
+#include "platform/os/posix_helper_environment.h"
 
 namespace paneloom::window {
 
@@ -20,16 +20,8 @@ constexpr std::array kVariables{
 
 }  // namespace
 
-WebProcessTuning::WebProcessTuning() {
-  for (const auto& variable : kVariables) {
-    if (g_getenv(variable.name) != nullptr) continue;
-    if (g_setenv(variable.name, variable.value, FALSE) != FALSE) set_.emplace_back(variable.name);
-  }
-}
-
-void WebProcessTuning::end() {
-  for (const auto& name : set_) g_unsetenv(name.c_str());
-  set_.clear();
+void tune_web_processes() {
+  for (const auto& variable : kVariables) os::set_for_helper_processes(variable.name, variable.value);
 }
 
 }  // namespace paneloom::window

@@ -184,7 +184,6 @@ gboolean ShellWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 void ShellWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* self = static_cast<ShellWebView*>(data);
-  self->web_process_tuning_.end();
   self->events_.page_replaced();
 }
 

@@ -11,7 +11,6 @@
 #include "platform/window/answer_once.h"
 #include "platform/window/app_context.h"
 #include "platform/window/gobject_ptr.h"
-#include "platform/window/web_process_tuning.h"
 
 namespace paneloom::window {
 
@@ -59,7 +58,6 @@ class ShellWebView {
 
   const AppContext& context_;
   const WebViewEvents events_;
-  WebProcessTuning web_process_tuning_;  // before the context, whose web process reads it
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GObjectPtr<WebKitWebView> view_;

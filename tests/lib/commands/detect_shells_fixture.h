@@ -3,6 +3,7 @@
 // variables detection reads until a test sets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,14 +30,21 @@ class DetectShells : public ::testing::Test {
     for (const char* name : kVariables) env_.unset_every_spelling(name);
   }
 
+  /** Where a path of the fake machine is, its "\\" read as folder separators (on POSIX as "/"). */
+  std::string fake_machine_path(const std::string& relative) const {
+    std::string path = root_ / relative;
+    if (std::filesystem::path::preferred_separator == '/') std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  }
+
   /** Creates an empty file under the fake machine; answers its POSIX path. */
   std::string make_file(const std::string& relative) {
-    const std::string path = os::native_path(root_ / relative);
+    const std::string path = fake_machine_path(relative);
     write_bytes(path, "");
     return path;
   }
   std::string make_folder(const std::string& relative) {
-    std::filesystem::create_directories(os::native_path(root_ / relative));
+    std::filesystem::create_directories(fake_machine_path(relative));
     return root_ / relative;
   }
 

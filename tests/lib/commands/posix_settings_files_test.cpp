@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/os/files.h"
 #include "settings_files_fixture.h"
 
 namespace paneloom::commands {
@@ -45,12 +46,16 @@ TEST_F(PosixSettingsFiles, a_folder_in_the_files_place_fails_both_ways_and_leave
   EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
 }
 
-TEST_F(PosixSettingsFiles, a_file_in_the_settings_folders_place_is_an_error) {
+// Loads find no folder, as when none is there; a save cannot make one and says why.
+TEST_F(PosixSettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_fails_saves) {
   write_bytes(folder(), "not a folder");
   for (const auto& f : kFiles) {
     const auto loaded = f.load(app_);
-    ASSERT_FALSE(loaded.ok()) << f.name;
-    EXPECT_EQ(loaded.error(), "Not a directory (os error 20)") << f.name;
+    ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
+    EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
+    EXPECT_EQ(kept.value(), std::nullopt) << f.name;
     const auto saved = f.save(app_, "x");
     ASSERT_FALSE(saved.ok()) << f.name;
     EXPECT_EQ(saved.error(), "File exists (os error 17)") << f.name;
@@ -77,6 +82,18 @@ TEST_F(PosixSettingsFiles, without_xdg_config_home_the_folder_is_under_home) {
   env_.set("HOME", root_ / "home");
   ASSERT_TRUE(save_workspace(app_, "w").ok());
   EXPECT_EQ(read_bytes(root_ / "home/.config/com.tavic.paneloom/workspace.json"), "w");
+}
+
+TEST_F(PosixSettingsFiles, a_backslash_in_the_variables_is_part_of_a_folders_name) {
+  env_.set("XDG_CONFIG_HOME", root_.path() + "/a\\b");
+  ASSERT_TRUE(save_workspace(app_, "w").ok());
+  EXPECT_EQ(read_bytes(root_.path() + "/a\\b/com.tavic.paneloom/workspace.json"), "w");
+  EXPECT_EQ(load_workspace(app_).value(), "w");
+  ::unsetenv("XDG_CONFIG_HOME");
+  env_.set("HOME", root_.path() + "/h\\");
+  ASSERT_TRUE(save_profiles(app_, "p").ok());
+  EXPECT_EQ(read_bytes(root_.path() + "/h\\/.config/com.tavic.paneloom/profiles.json"), "p");
+  EXPECT_EQ(folder_names(root_.path()), (std::vector<std::string>{"a\\b", "h\\"}));
 }
 
 TEST_F(PosixSettingsFiles, the_folder_is_resolved_anew_at_every_call) {
@@ -114,6 +131,33 @@ TEST_F(PosixSettingsFiles, a_backup_that_cannot_read_the_file_fails_and_writes_n
     EXPECT_EQ(kept.error(), "Is a directory (os error 21)") << f.name;
   }
   EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+// /proc/self/pagemap is a regular file of size 0 that reads on far past any memory.
+TEST_F(PosixSettingsFiles, a_file_that_never_ends_is_refused_at_the_bound_by_loads_and_backups) {
+  std::filesystem::create_directories(folder());
+  for (const auto& f : kFiles) {
+    ASSERT_EQ(::symlink("/proc/self/pagemap", file(f).c_str()), 0) << f.name;
+    const auto loaded = f.load(app_);
+    ASSERT_FALSE(loaded.ok()) << f.name;
+    EXPECT_EQ(loaded.error(), "File too large (os error 27)") << f.name;
+    const auto kept = backup_settings_file(app_, f.kind);
+    ASSERT_FALSE(kept.ok()) << f.name;
+    EXPECT_EQ(kept.error(), "File too large (os error 27)") << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+TEST_F(PosixSettingsFiles, a_file_up_to_the_bound_is_read_and_one_byte_more_is_refused) {
+  std::filesystem::create_directories(folder());
+  write_bytes(file(kFiles[0]), std::string(os::kMaxReadBytes, 'x'));
+  const auto whole = load_profiles(app_);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole.value()->size(), os::kMaxReadBytes);
+  write_bytes(file(kFiles[0]), std::string(os::kMaxReadBytes + 1, 'x'));
+  const auto over = load_profiles(app_);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error(), "File too large (os error 27)");
 }
 
 TEST_F(PosixSettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {

@@ -42,7 +42,7 @@ class SettingsFiles : public ::testing::Test {
 
   std::string folder() const { return settings_.folder(); }
   /** Where the file is, as this system's file calls take it. */
-  std::string file(const SettingsFile& f) const { return os::native_path(os::join_path(folder(), f.name)); }
+  std::string file(const SettingsFile& f) const { return os::native_path(os::child_path(folder(), f.name)); }
   std::string backup(const SettingsFile& f) const { return file(f) + ".bak"; }
 
   testing::EnvironmentGuard env_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -227,6 +228,21 @@ TEST_F(Dispatcher, undecodable_opts_are_wrapped_with_the_readers_own_text) {
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(shown(call("spawn_pty", R"({"paneId": "p", "opts": {"shell": 7}, "onOutput": 5})")),
             "err invalid args `opts` for command `spawn_pty`: " + read.error());
+}
+
+// Stands for any body that runs out of memory: the settings commands ask the handle for its name.
+class ExhaustedAppHandle final : public paneloom::testing::TestAppHandle {
+ public:
+  const std::string& identifier() const override { throw std::bad_alloc(); }
+};
+
+TEST(DispatcherBoundary, a_body_that_runs_out_of_memory_fails_its_call_and_the_next_call_runs) {
+  auto exhausted = std::make_shared<ExhaustedAppHandle>();
+  for (const char* command : {"load_workspace", "backup_settings_file"})
+    EXPECT_EQ(shown(dispatch(exhausted, command, json{{"file", "workspace"}})), "err out of memory")
+        << command;
+  EXPECT_EQ(shown(dispatch(exhausted, "backup_settings_file", json{{"file", "nothing"}})),
+            "err unknown settings file `nothing`, expected `profiles` or `workspace`");
 }
 
 TEST_F(Dispatcher, a_bytes_payload_has_no_keys) {

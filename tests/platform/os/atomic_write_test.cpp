@@ -52,11 +52,12 @@ TEST(WriteFileAtomically, creates_the_file_and_replaces_it_exactly) {
   }
 }
 
-TEST(WriteFileAtomically, backslashes_in_the_path_separate_folders) {
+TEST(WriteFileAtomically, a_backslash_is_part_of_a_name) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");
-  ASSERT_TRUE(write_file_atomically(dir.path() + "\\sub\\file.json", "x").ok());
-  EXPECT_EQ(read_bytes(dir / "sub/file.json"), "x");
+  ASSERT_TRUE(write_file_atomically(dir.path() + "/sub\\file.json", "x").ok());
+  EXPECT_EQ(read_bytes(dir / "sub\\file.json"), "x");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "sub"));
 }
 
 TEST(WriteFileAtomically, keeps_the_permissions_of_an_existing_file) {
@@ -192,6 +193,35 @@ TEST(WriteFileAtomically, a_file_the_user_may_not_write_is_refused_and_kept) {
   EXPECT_EQ(read_bytes(dir / "profiles.json"), "read only");
   EXPECT_EQ(permissions(dir / "profiles.json"), 0444u);
   EXPECT_EQ(folder_names(dir.path()), (Names{"link.json", "profiles.json"}));
+}
+
+// Such a folder can be written but not opened for its sync; the replaced file is the answer.
+TEST(WriteFileAtomically, a_folder_that_can_be_written_but_not_listed_still_saves) {
+  TempDir dir;
+  const std::string folder = dir / "settings";
+  std::filesystem::create_directory(folder);
+  write_bytes(folder + "/workspace.json", "old");
+  constexpr uid_t kNobody = 65534;
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    for (const std::string& path : {dir.path(), folder, folder + "/workspace.json"})
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  const std::string answers = run_in_child([&] {
+    if (as_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return std::string("cannot drop root");
+    std::string seen;
+    for (const char* name : {"workspace.json", "workspace.json.bak"}) {
+      const auto saved = write_file_atomically(folder + "/" + name, "new");
+      seen += (saved.ok() ? "saved" : saved.error()) + "\n";
+    }
+    return seen;
+  });
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(answers, "saved\nsaved\n");
+  EXPECT_EQ(read_bytes(folder + "/workspace.json"), "new");
+  EXPECT_EQ(read_bytes(folder + "/workspace.json.bak"), "new");
+  EXPECT_EQ(folder_names(folder), (Names{"workspace.json", "workspace.json.bak"}));
 }
 
 TEST(WriteFileAtomically, a_missing_folder_is_an_os_error) {

@@ -38,10 +38,13 @@ TEST(ReadTextFile, answers_the_bytes_unchanged) {
   }
 }
 
+// A file where a folder of the path should be means that folder is missing too.
 TEST(ReadTextFile, missing_file_or_missing_folder_is_nothing) {
   TempDir dir;
+  write_bytes(dir / "plain", "x");
   for (const std::string& path : std::vector<std::string>{
-           dir / "missing.json", dir / "no-folder/missing.json", dir.path() + "\\a\\b.json"}) {
+           dir / "missing.json", dir / "no-folder/missing.json", dir.path() + "\\a\\b.json",
+           dir / "plain/inside.json", dir / "plain/deeper/inside.json"}) {
     const auto text = read_text_file(path);
     ASSERT_TRUE(text.ok()) << path << ": " << text.error();
     EXPECT_EQ(text.value(), std::nullopt) << path;
@@ -60,7 +63,6 @@ TEST(ReadTextFile, other_failures_are_error_texts_not_nothing) {
   const Case cases[] = {
       {dir / "bad.json", "stream did not contain valid UTF-8"},
       {dir / "folder.json", "Is a directory (os error 21)"},
-      {dir / "plain/inside.json", "Not a directory (os error 20)"},
   };
   for (const auto& c : cases) {
     const auto text = read_text_file(c.path);
@@ -90,22 +92,23 @@ TEST(ReadTextFile, a_fifo_a_device_or_a_socket_is_refused_without_blocking) {
                          "\nnot a regular file: " + (dir / "link-to-device.json") + "\n");
 }
 
-TEST(ReadTextFile, backslashes_in_the_path_separate_folders) {
+TEST(ReadTextFile, a_backslash_is_part_of_a_name) {
   TempDir dir;
-  write_bytes(dir / "sub/file.json", "content");
-  const auto text = read_text_file(dir.path() + "\\sub\\file.json");
+  write_bytes(dir / "sub/file.json", "in the folder");
+  write_bytes(dir / "sub\\file.json", "beside it");
+  const auto text = read_text_file(dir.path() + "/sub\\file.json");
   ASSERT_TRUE(text.ok()) << text.error();
-  EXPECT_EQ(text.value(), "content");
+  EXPECT_EQ(text.value(), "beside it");
 }
 
 TEST(CreateFolders, creates_every_missing_folder_and_accepts_existing_ones) {
   TempDir dir;
-  const std::string nested = dir.path() + "\\a\\b/c";
+  const std::string nested = dir.path() + "/a\\b/c";
   ASSERT_TRUE(create_folders(nested).ok());
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a\\b/c"));
   const auto again = create_folders(nested);
   EXPECT_TRUE(again.ok()) << again.error();
-  const auto trailing = create_folders(dir / "a/b/c/");
+  const auto trailing = create_folders(dir / "a\\b/c/");
   EXPECT_TRUE(trailing.ok()) << trailing.error();
 }
 

@@ -12,10 +12,28 @@ namespace {
 using testing::TempDir;
 using testing::write_bytes;
 
-TEST(NativePath, turns_every_backslash_into_a_slash) {
-  EXPECT_EQ(native_path("/opt/win\\System32\\cmd.exe"), "/opt/win/System32/cmd.exe");
+// A backslash is an ordinary character of a POSIX name.
+TEST(NativePath, takes_the_path_as_it_is) {
+  EXPECT_EQ(native_path("/home/a\\b/c"), "/home/a\\b/c");
   EXPECT_EQ(native_path("plain/path"), "plain/path");
   EXPECT_EQ(native_path(""), "");
+}
+
+TEST(ChildPath, puts_one_slash_between_and_never_reads_a_backslash_as_one) {
+  struct Case {
+    const char* base;
+    const char* name;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"/home/user", ".config", "/home/user/.config"},
+      {"/home/user/", ".config", "/home/user/.config"},
+      {"/home/a\\", ".config", "/home/a\\/.config"},
+      {"C:", "x", "C:/x"},
+      {"/", "etc", "/etc"},
+      {"", "x", "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(child_path(c.base, c.name), c.joined) << c.base;
 }
 
 TEST(IsFile, passes_files_and_links_to_files_but_never_folders_or_missing_entries) {

@@ -24,6 +24,9 @@ TEST(RoamingFolder, xdg_config_home_then_home_config_else_unknown_path) {
       {std::nullopt, "/home/user", "/home/user/.config"},
       {"", "/home/user", "/home/user/.config"},
       {"relative/config", "/home/user", "/home/user/.config"},
+      // A backslash is part of a name, never a separator.
+      {"/xdg\\config", "/home/user", "/xdg\\config"},
+      {std::nullopt, "/home/a\\b", "/home/a\\b/.config"},
       {"relative/config", std::nullopt, std::nullopt},
       {std::nullopt, "", std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt},

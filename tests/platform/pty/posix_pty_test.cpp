@@ -1,13 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <sstream>
 
+#include "child_process.h"
+#include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
+#include "platform/os/posix_helper_environment.h"
+#include "platform/pty/posix_session.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "pty/pty_test_support.h"
 
@@ -213,13 +220,22 @@ TEST(PosixPty, read_within_gives_up_when_nothing_comes_and_reads_what_is_there) 
   EXPECT_EQ(shell.process->wait().value(), 1u);
 }
 
-TEST(PosixPty, killer_ends_the_shell_with_code_1_and_only_while_it_is_not_reaped) {
-  auto shell = start({"/bin/sh", "-c", "exit 4"});
+// The shell stays unreaped while a killer may still need its session id: no other process can
+// have been given that id, so what the session left is found and ended.
+TEST(PosixPty, killer_ends_what_the_session_left_after_the_shell_exited_on_its_own) {
+  auto shell = start({"/bin/sh", "-c", "trap '' HUP; sleep 1001 & echo \"left $!\"; exit 4"});
   ASSERT_TRUE(shell.process);
   auto killer = shell.process->clone_killer();
+  const std::string said =
+      read_until(*shell.reader, [](const std::string& out) { return contains(out, "\r\n"); });
+  const long left = std::stol(said.substr(said.find("left ") + 5));
   EXPECT_EQ(shell.process->wait().value(), 4u);
-  // Its id may belong to another process by now: nothing is signalled.
-  EXPECT_EQ(killer->kill().error(), os::os_error_text(ESRCH));
+  ASSERT_TRUE(testing::process_alive(left));
+  EXPECT_TRUE(killer->kill().ok());
+  const bool ended = testing::eventually([&] { return !testing::process_alive(left); });
+  if (!ended) ::kill(static_cast<pid_t>(left), SIGKILL);
+  EXPECT_TRUE(ended) << "the session's sleep was left running";
+  EXPECT_TRUE(killer->kill().ok()) << "a second kill changes nothing";
 }
 
 TEST(PosixPty, killer_hangs_up_the_shell_which_may_answer_and_still_reports_1) {
@@ -264,6 +280,107 @@ TEST(PosixPty, writer_waits_for_room_and_is_cancelled_promptly) {
   EXPECT_EQ(input.write_all("more").error(), os::os_error_text(ECANCELED));
   ASSERT_TRUE(process.value()->clone_killer()->kill().ok());
   EXPECT_EQ(process.value()->wait().value(), 1u);
+}
+
+// In a child, so that the suite keeps its own limit: the host raises its soft limit at start.
+TEST(PosixPty, shell_starts_with_the_soft_descriptor_limit_the_host_started_with) {
+  const std::string answer = testing::run_in_child([] {
+    rlimit lowered{};
+    ::getrlimit(RLIMIT_NOFILE, &lowered);
+    if (lowered.rlim_max <= 64) return std::string("the hard limit leaves nothing to raise");
+    lowered.rlim_cur = 64;
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
+    os::raise_descriptor_limit();
+    auto shell = start({"/bin/sh", "-c", "echo \"soft $(ulimit -Sn) hard $(ulimit -Hn)\""});
+    if (!shell.process) return std::string("no shell");
+    std::string said = read_to_end(*shell.reader);
+    (void)shell.process->wait();
+    rlimit host{};
+    ::getrlimit(RLIMIT_NOFILE, &host);
+    return said + "host " + std::to_string(host.rlim_cur) + " of " + std::to_string(host.rlim_max);
+  });
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const std::string hard = std::to_string(limit.rlim_max);
+  EXPECT_EQ(answer, "soft 64 hard " + hard + "\r\nhost " + hard + " of " + hard);
+}
+
+// The web engine's tuning stays in the host's environment for every web process it starts.
+TEST(ShellEnvironment, a_variable_set_for_helper_processes_never_reaches_a_shell) {
+  const std::string answer = testing::run_in_child([] {
+    ::setenv("PANELOOM_USER_GAVE", "mine", 1);
+    os::set_for_helper_processes("PANELOOM_HELPER_ONLY", "1");
+    os::set_for_helper_processes("PANELOOM_USER_GAVE", "theirs");
+    std::string seen =
+        std::string(std::getenv("PANELOOM_HELPER_ONLY")) + " " + std::getenv("PANELOOM_USER_GAVE");
+    const auto host = host_environment();
+    const auto base = base_environment();
+    seen +=
+        host.contains("PANELOOM_HELPER_ONLY") || base.contains("PANELOOM_HELPER_ONLY") ? " shown" : " hidden";
+    seen += " " + base.at("PANELOOM_USER_GAVE");
+    auto shell = start({"/bin/sh", "-c", "echo \"[${PANELOOM_HELPER_ONLY-none}]\""});
+    if (!shell.process) return std::string("no shell");
+    seen += " " + read_to_end(*shell.reader);
+    (void)shell.process->wait();
+    return seen;
+  });
+  EXPECT_EQ(answer, "1 mine hidden mine [none]\r\n");
+}
+
+// What a number that once named a group of the session may name by now: a group of another session.
+TEST(PosixSession, a_signal_reaches_only_a_process_checked_to_be_in_the_session_and_group) {
+  auto shell = start({"/bin/sh", "-c", "echo ready; exec sleep 600"});
+  ASSERT_TRUE(shell.process);
+  read_until(*shell.reader, [](const std::string& out) { return contains(out, "ready"); });
+  const auto session = static_cast<pid_t>(*shell.process->process_id());
+  const pid_t outsider = ::fork();
+  if (outsider == 0) {
+    ::setpgid(0, 0);
+    ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(outsider, 0);
+  ::setpgid(outsider, outsider);
+
+  EXPECT_FALSE(signal_member(outsider, session, outsider, SIGKILL)) << "a group outside the session";
+  EXPECT_FALSE(signal_member(outsider, session, std::nullopt, SIGKILL)) << "a process outside the session";
+  EXPECT_FALSE(signal_member(outsider, ::getsid(outsider), session, SIGKILL)) << "another group";
+  EXPECT_TRUE(testing::process_alive(outsider));
+
+  // One pass lists both sessions.
+  const auto members = list_session_members({session, ::getsid(outsider)});
+  ASSERT_EQ(members.count(session), 1u);
+  EXPECT_EQ(members.at(session).size(), 1u);
+  ASSERT_EQ(members.count(::getsid(outsider)), 1u);
+  EXPECT_TRUE(std::any_of(members.at(::getsid(outsider)).begin(), members.at(::getsid(outsider)).end(),
+                          [&](const SessionMember& member) { return member.pid == outsider; }));
+
+  EXPECT_TRUE(signal_member(session, session, session, SIGKILL));
+  EXPECT_EQ(shell.process->wait().value(), 128u + SIGKILL);
+  ::kill(outsider, SIGKILL);
+  ::waitpid(outsider, nullptr, 0);
+}
+
+TEST(PosixPty, a_write_to_a_terminal_whose_shell_has_gone_fails_at_once) {
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  auto reader = pair.value().console->clone_reader();
+  auto writer = pair.value().console->take_writer();
+  auto process = pair.value().shell_side->spawn(Command("/bin/true"));
+  ASSERT_TRUE(reader.ok() && writer.ok() && process.ok());
+  pair.value().shell_side.reset();
+  EXPECT_EQ(process.value()->wait().value(), 0u);
+  read_to_end(*reader.value());  // the shell's side is closed once this ends
+
+  // More than the terminal holds, so the write has to wait for room that never comes.
+  InputWriter& input = *writer.value();
+  std::string lines;
+  for (int i = 0; i < 8000; ++i) lines += "echo one\r";
+  auto written = std::async(std::launch::async, [&] { return input.write_all(lines); });
+  const bool answered = written.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  input.cancel();  // lets a write that did not end go
+  EXPECT_TRUE(answered) << "the write went on waiting for a terminal nobody holds";
+  EXPECT_EQ(written.get().error(), os::os_error_text(EIO));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace paneloom::window {
@@ -70,6 +72,20 @@ TEST(CallText, text_that_is_not_json_is_a_discarded_value) {
     ASSERT_TRUE(parsed.ok()) << text;
     EXPECT_TRUE(parsed.value().is_discarded()) << text;
   }
+}
+
+TEST(CallText, minus_zero_stays_negative_and_no_other_number_changes) {
+  auto parsed = parse_call_text(R"({"cmd":"x","args":[-0,0,-1,1,-0.0,[-0],{"k":-0}]})");
+  ASSERT_TRUE(parsed.ok());
+  const auto& args = parsed.value()["args"];
+  for (const auto& minus_zero : {args[0], args[4], args[5][0], args[6]["k"]}) {
+    ASSERT_TRUE(minus_zero.is_number_float()) << minus_zero;
+    EXPECT_TRUE(std::signbit(minus_zero.get<double>())) << minus_zero;
+  }
+  EXPECT_TRUE(args[1].is_number_unsigned());
+  EXPECT_EQ(args[2].get<std::int64_t>(), -1);
+  EXPECT_FALSE(args[2].is_number_unsigned());
+  EXPECT_TRUE(args[3].is_number_unsigned());
 }
 
 }  // namespace

@@ -178,6 +178,32 @@ TEST(ChannelHub, a_channel_the_page_closed_before_the_host_used_it_refuses_sends
   EXPECT_FALSE(h.hub.channel(5)->send("x"));
 }
 
+// Pages open and close a channel per pane they show: over a long session the hub must not grow.
+TEST(ChannelHub, forgets_a_channel_once_both_sides_have_closed_it) {
+  Hub h;
+  for (std::uint64_t id = 1; id <= 1000; ++id) {
+    auto channel = h.hub.channel(id);
+    ASSERT_TRUE(channel->send("x"));
+    channel.reset();
+    EXPECT_EQ(h.hub.size(), 1u) << "the page may still acknowledge what it was sent";
+    h.hub.close(id);
+  }
+  EXPECT_EQ(h.hub.size(), 0u);
+
+  auto open = h.hub.channel(2000);
+  h.hub.close(2000);
+  EXPECT_EQ(h.hub.size(), 1u);
+  EXPECT_FALSE(open->send("y"));
+  open.reset();
+  EXPECT_EQ(h.hub.size(), 0u);
+
+  // Closed before the host used it: kept, so that the host's first use finds it closed.
+  h.hub.close(3000);
+  EXPECT_EQ(h.hub.size(), 1u);
+  EXPECT_FALSE(h.hub.channel(3000)->send("z"));
+  EXPECT_EQ(h.hub.size(), 0u);
+}
+
 TEST(ChannelHub, batches_stay_near_their_size_and_channels_take_turns) {
   Hub h(ChannelLimits{.window_bytes = 1u << 20, .batch_bytes = 1000});
   auto flood = h.hub.channel(1);

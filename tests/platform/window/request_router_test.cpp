@@ -221,6 +221,13 @@ TEST(RequestRouter, malformed_channel_calls_are_rejected) {
       {R"({"cmd":"channel.ack","args":{}})", R"("channel.ack expects an object of counts")"},
       {R"({"cmd":"channel.ack","args":{"acks":[1]}})", R"("channel.ack expects an object of counts")"},
       {R"({"cmd":"channel.ack","args":{"acks":{"x1":1}}})", R"("channel.ack: invalid channel id `x1`")"},
+      // The ids the dispatcher refuses in a channel value are refused here too.
+      {R"({"cmd":"channel.ack","args":{"acks":{" 7":1}}})", R"("channel.ack: invalid channel id ` 7`")"},
+      {R"({"cmd":"channel.ack","args":{"acks":{"+7":1}}})", R"("channel.ack: invalid channel id `+7`")"},
+      {R"({"cmd":"channel.ack","args":{"acks":{"-1":1}}})", R"("channel.ack: invalid channel id `-1`")"},
+      {R"({"cmd":"channel.ack","args":{"acks":{"":1}}})", R"("channel.ack: invalid channel id ``")"},
+      {R"({"cmd":"channel.ack","args":{"acks":{"18446744073709551616":1}}})",
+       R"("channel.ack: invalid channel id `18446744073709551616`")"},
       {R"({"cmd":"channel.ack","args":{"acks":{"1":-1}}})", R"("channel.ack: invalid count for channel 1")"},
       {R"({"cmd":"channel.ack","args":{"acks":{"1":1.5}}})", R"("channel.ack: invalid count for channel 1")"},
       {R"({"cmd":"channel.close","args":{"id":"3"}})", R"("channel.close expects a channel id")"},

@@ -169,6 +169,24 @@ describe("Channel", () => {
     expect(callsOf("channel.ack")).toEqual([]);
   });
 
+  it("ignores late messages of an earlier closed channel while a later one goes on", async () => {
+    const host = await loadHost();
+    const earlier = new host.Channel<string>();
+    const later = new host.Channel<string>();
+    const seen: string[] = [];
+    later.onmessage = (message) => void seen.push(message);
+
+    earlier.close();
+    hostWindow.__paneloomDeliver!({ [earlier.id]: ['"late"'], [later.id]: ['"on"'] });
+    await flush();
+
+    expect(seen).toEqual(["on"]);
+    expect(callsOf("channel.close")).toEqual([{ cmd: "channel.close", args: { id: earlier.id } }]);
+    expect(callsOf("channel.ack")).toEqual([
+      { cmd: "channel.ack", args: { acks: { [later.id]: 1 } } },
+    ]);
+  });
+
   it("closes, at the shell, a channel that the page never created", async () => {
     await loadHost();
     hostWindow.__paneloomDeliver!({ "77": ['"x"'] });

@@ -36,17 +36,20 @@ function warn(what: string, error: unknown): void {
 /** Takes one message as carried; reading it is the listener's. */
 type Deliver = (message: ChannelMessage) => void;
 const channelHandlers = new Map<number, Deliver>();
-const closedChannels = new Set<number>();
+// Channels are made with rising ids: one at or below this that has no handler was ours and is
+// closed, so no set of closed ids has to grow for as long as the page lives.
+let highestRegistered = -1;
 
 export function registerChannel(id: number, deliver: Deliver): void {
   channelHandlers.set(id, deliver);
+  highestRegistered = Math.max(highestRegistered, id);
 }
 
 /** Stops delivery and tells the shell, whose next send on the channel then fails. */
 export function closeChannel(id: number): void {
-  channelHandlers.delete(id);
-  if (closedChannels.has(id)) return;
-  closedChannels.add(id);
+  const wasOpen = channelHandlers.delete(id);
+  // One of ours, closed already; what still arrives for it was sent before the shell knew.
+  if (!wasOpen && id <= highestRegistered) return;
   pendingAcks.delete(id);
   request("channel.close", { id }).catch((error) => warn("channel.close failed", error));
 }
@@ -57,7 +60,7 @@ const pendingAcks = new Map<number, number>();
 let ackFlushQueued = false;
 
 export function acknowledge(id: number): void {
-  if (closedChannels.has(id)) return;
+  if (!channelHandlers.has(id)) return;
   pendingAcks.set(id, (pendingAcks.get(id) ?? 0) + 1);
   if (ackFlushQueued) return;
   ackFlushQueued = true;
