@@ -1,8 +1,13 @@
 // Consoles on the Windows pseudo-console.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <random>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +24,18 @@ using os::os_error_text;
 using os::UniqueHandle;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
+
+// The console's dimensions are SHORTs: a larger one would reach the system as a negative size.
+constexpr std::uint16_t kMaxDimension = 32767;
+
+/** What makes the size one the system cannot be given, or nothing. */
+std::optional<std::string> size_fault(ConsoleSize size) {
+  if (size.cols > kMaxDimension)
+    return std::to_string(size.cols) + " columns is more than " + std::to_string(kMaxDimension);
+  if (size.rows > kMaxDimension)
+    return std::to_string(size.rows) + " rows is more than " + std::to_string(kMaxDimension);
+  return std::nullopt;
+}
 
 COORD coord_of(ConsoleSize size) { return {static_cast<SHORT>(size.cols), static_cast<SHORT>(size.rows)}; }
 
@@ -161,11 +178,13 @@ class Win32Console final : public Console {
   }
 
   Status resize(ConsoleSize size) override {
+    const std::string failed =
+        "failed to resize console to " + std::to_string(size.cols) + "x" + std::to_string(size.rows) + ": ";
+    if (auto fault = size_fault(size)) return Err{failed + *fault};
     std::lock_guard lock(record_->mutex);
     if (const HRESULT result = pseudo_console_functions().resize(record_->console, coord_of(size));
         FAILED(result))
-      return Err{"failed to resize console to " + std::to_string(size.cols) + "x" +
-                 std::to_string(size.rows) + ": HRESULT: " + hresult_text(result)};
+      return Err{failed + "HRESULT: " + hresult_text(result)};
     record_->size = size;
     return ok_status();
   }
@@ -196,6 +215,7 @@ class Win32ShellSide final : public ShellSide {
 Result<ConsolePair> open_console(ConsoleSize size) {
   const PseudoConsoleFunctions& functions = pseudo_console_functions();
   if (!functions.complete()) return Err{"this system has no pseudo console"};
+  if (auto fault = size_fault(size)) return Err{"failed to create psuedo console: " + *fault};
   auto input = make_pipe();
   if (!input) return Err{"failed to create a pipe"};
   auto output = make_pipe();

@@ -168,6 +168,33 @@ TEST(Win32Pty, a_console_the_system_refuses_fails_with_its_hresult) {
   }
 }
 
+TEST(Win32Pty, a_dimension_beyond_32767_is_refused_before_the_system_sees_it) {
+  // The system takes SHORTs: these would reach it as negative sizes.
+  const struct {
+    ConsoleSize size;
+    std::string fault;
+  } cases[] = {
+      {{24, 32768}, "32768 columns is more than 32767"},
+      {{24, 65535}, "65535 columns is more than 32767"},
+      {{32768, 80}, "32768 rows is more than 32767"},
+      {{65535, 65535}, "65535 columns is more than 32767"},
+  };
+  auto pair = open_console({30, 100});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Console& console = *pair.value().console;
+  for (const auto& [size, fault] : cases) {
+    const std::string dimensions = std::to_string(size.cols) + "x" + std::to_string(size.rows);
+    const auto opened = open_console(size);
+    ASSERT_FALSE(opened.ok()) << dimensions;
+    EXPECT_EQ(opened.error(), "failed to create psuedo console: " + fault);
+    const auto resized = console.resize(size);
+    ASSERT_FALSE(resized.ok()) << dimensions;
+    EXPECT_EQ(resized.error(), "failed to resize console to " + dimensions + ": " + fault);
+    EXPECT_EQ(console.size().cols, 100);
+    EXPECT_EQ(console.size().rows, 30);
+  }
+}
+
 TEST(Win32Pty, a_bounded_read_returns_what_comes_in_time_and_nothing_after_it) {
   auto shell = start(child({"print", "ready", "wait"}));
   ASSERT_TRUE(shell.process);
