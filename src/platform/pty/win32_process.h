@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pty/pseudo_terminal.h"
 
@@ -15,6 +17,21 @@ namespace paneloom::platform::pty {
  * refused, since the system would cut the text there.
  */
 Result<std::string> build_command_line(const std::string& program, const std::vector<std::string>& args);
+
+/**
+ * Whether the system would run the program through cmd.exe: its name ends in .bat or .cmd, in any
+ * case, once the trailing dots and spaces the system ignores are dropped.
+ */
+bool is_batch_file(std::string_view program);
+
+/**
+ * The command line that runs a batch file through cmd.exe with nothing in it re-read as commands:
+ * `cmd.exe /d /e:ON /v:OFF /s /c ""script" args"`, each argument bare when it holds only letters,
+ * digits, non-ASCII text and `#$*+-./:?@\_`, else between double quotes with its own double quotes
+ * doubled. A % (which cmd.exe expands even between quotes), a line break or a NUL in an argument or
+ * the script, and a double quote in the script, are refused.
+ */
+Result<std::string> build_batch_command_line(const std::string& script, const std::vector<std::string>& args);
 
 /** Every variable as name=value and a NUL, in the environment's (lower-cased name) order, then a NUL. */
 Result<std::wstring> build_environment_block(const CommandEnvironment& env);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "console_child.h"
@@ -331,6 +332,55 @@ TEST(Win32Pty, the_environment_block_is_in_lower_cased_name_order) {
   // Lower-cased, "_" (0x5F) comes before the letters (0x61 on).
   EXPECT_TRUE(contains(visible(output.bytes), "PANELOOM__|paneloom_a|PANELOOM_B|PANELOOM_C|#done"))
       << output.bytes;
+}
+
+/** Waits up to 30 s for the process to end; false when it has not. */
+bool ends_in_time(const ShellProcess& process) {
+  const auto id = process.process_id();
+  if (!id) return false;
+  const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, *id);
+  if (!handle) return false;
+  const bool ended = ::WaitForSingleObject(handle, 30000) == WAIT_OBJECT_0;
+  ::CloseHandle(handle);
+  return ended;
+}
+
+TEST(Win32Pty, a_batch_file_shell_runs_its_arguments_as_arguments_never_as_commands) {
+  // Each argument would start a second command creating S if cmd.exe read the line as written.
+  const struct {
+    std::string shell;  // found along PATH through PATHEXT, or named whole
+    std::string arg;
+  } cases[] = {
+      {"t", "x&echo.>S"},        {"t", "x|echo.>S"},  {"t", "x\"&echo.>S"},
+      {"t", "x\\\"&echo.>S&\""}, {"t", "x^&echo.>S"}, {"", "(x)&echo.>S"},
+  };
+  for (const auto& [shell, arg] : cases) {
+    testing::TempDir folder;
+    testing::write_bytes(folder / "t.bat", "@echo off\r\necho %*> got.txt\r\n");
+    Command command(shell.empty() ? folder / "T.BAT" : shell);
+    command.arg(arg);
+    command.cwd(folder.path());
+    command.set_env("PATH", folder.path());
+    command.set_env("PATHEXT", ".COM;.EXE;.BAT;.CMD");
+    auto shell_started = start(std::move(command));
+    ASSERT_TRUE(shell_started.process) << arg;
+    ASSERT_TRUE(ends_in_time(*shell_started.process)) << "the batch file did not end within 30 s: " << arg;
+    EXPECT_TRUE(contains(testing::read_bytes(folder / "got.txt"), "echo.>S")) << arg;
+    EXPECT_FALSE(std::filesystem::exists(testing::fs_path(folder / "S"))) << arg;
+  }
+}
+
+TEST(Win32Pty, a_batch_file_is_not_handed_what_cmd_exe_would_expand) {
+  testing::TempDir folder;
+  testing::write_bytes(folder / "t.bat", "@echo off\r\necho %*> got.txt\r\n");
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Command command(folder / "t.bat");
+  command.arg("%PATH%");
+  auto process = pair.value().shell_side->spawn(command);
+  ASSERT_FALSE(process.ok());
+  EXPECT_EQ(process.error(),
+            R"(batch file argument holding % or a line break cannot be passed safely: "%PATH%")");
 }
 
 TEST(Win32Pty, the_program_starts_in_the_given_folder_else_in_the_user_profile) {
