@@ -448,6 +448,14 @@ TEST_F(PtyManagerTest, environment_value_with_a_nul_is_refused) {
             "invalid encoding for environment variable \"X\"");
 }
 
+TEST_F(PtyManagerTest, environment_key_holding_an_equals_sign_is_refused_before_anything_starts) {
+  SpawnOpts opts = sh("echo \"[$A]\"");
+  opts.env = {EnvSet{"A", "1"}, EnvSet{"A=B", "v"}};
+  auto channel = std::make_shared<RecordingChannel>();
+  EXPECT_EQ(manager_.spawn("never", opts, channel).error(), "invalid environment variable name: A=B");
+  EXPECT_EQ(channel.use_count(), 1) << "nothing may keep the channel of a failed spawn";
+}
+
 // A pane whose program never reads its input is fed more than its console holds; the other pane's
 // commands are answered and take effect while that write is still waiting.
 TEST_F(PtyManagerTest, write_to_a_console_that_reads_nothing_holds_up_only_its_own_pane) {
