@@ -365,6 +365,9 @@ TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder
   testing::write_bytes(asked / "file", "");
   const std::string asked_dir = std::filesystem::canonical(asked.path()).string();
   const std::string home_dir = std::filesystem::canonical(home.path()).string();
+  const std::string long_dir =
+      asked_dir + "/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c');
+  std::filesystem::create_directories(long_dir);
   const struct {
     std::optional<std::string> cwd;
     std::string home;
@@ -377,6 +380,7 @@ TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder
       {asked / "file", home.path(), home_dir},
       {std::nullopt, "/nonexistent/home", host_cwd()},
       {"/nonexistent/folder", "", host_cwd()},
+      {long_dir, home.path(), long_dir},  // longer than Windows takes: used all the same
   };
   for (const auto& [cwd, home_value, expected] : cases) {
     auto opts = sh("pwd -P");

@@ -199,6 +199,17 @@ Result<std::wstring> build_environment_block(const CommandEnvironment& env) {
   return block;
 }
 
+Status check_working_directory(const Command& command) {
+  if (!command.cwd()) return ok_status();
+  const auto wide = os::to_utf16(*command.cwd());
+  if (!wide) return ok_status();  // not text: no folder of that name, so the fallback is taken
+  std::wstring_view folder = *wide;
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.remove_suffix(1);
+  if (folder.size() <= kMaxWorkingDirectory) return ok_status();
+  return Err{"working directory longer than " + std::to_string(kMaxWorkingDirectory) +
+             " characters: " + escaped_text(*command.cwd())};
+}
+
 std::optional<std::string> choose_working_directory(const Command& command) {
   if (command.cwd() && is_folder(*command.cwd())) return command.cwd();
   if (const std::string* profile = command.find_env("USERPROFILE"); profile && is_folder(*profile))
@@ -214,8 +225,16 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Comm
   auto line =
       batch ? build_batch_command_line(program, command.args()) : build_command_line(program, command.args());
   if (!line) return std::move(line).take_error();
+  if (batch) {
+    auto cmd = system_cmd_path();
+    if (!cmd) return Err{"GetSystemDirectoryW failed: " + last_error_text()};
+    program = *os::to_utf8(*cmd);
+  }
   auto block = build_environment_block(command.env());
   if (!block) return std::move(block).take_error();
+  // Checked before the folder is looked at: the system calls would not find it there, and the
+  // shell would start somewhere else.
+  if (auto checked = check_working_directory(command); !checked) return std::move(checked).take_error();
   const std::optional<std::string> cwd = choose_working_directory(command);
   ConsoleAttributeList attributes;
   if (auto named = attributes.name_console(console); !named) return std::move(named).take_error();
@@ -225,11 +244,6 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Comm
   // The console's streams reach the shell only when its own three handles are left unset.
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = INVALID_HANDLE_VALUE;
-  if (batch) {
-    auto cmd = system_cmd_path();
-    if (!cmd) return Err{"GetSystemDirectoryW failed: " + last_error_text()};
-    program = *os::to_utf8(*cmd);
-  }
   startup.StartupInfo.hStdOutput = INVALID_HANDLE_VALUE;
   startup.StartupInfo.hStdError = INVALID_HANDLE_VALUE;
   startup.lpAttributeList = attributes.get();

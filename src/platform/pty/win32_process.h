@@ -36,6 +36,15 @@ Result<std::string> build_batch_command_line(const std::string& script, const st
 /** Every variable as name=value and a NUL, in the environment's (lower-cased name) order, then a NUL. */
 Result<std::wstring> build_environment_block(const CommandEnvironment& env);
 
+/**
+ * The longest working directory a shell can be started in, in UTF-16 units without a trailing
+ * separator: the system keeps the folder with one added and its NUL in MAX_PATH.
+ */
+inline constexpr std::size_t kMaxWorkingDirectory = MAX_PATH - 2;
+
+/** Refuses a command folder longer than kMaxWorkingDirectory, which the system would not start in. */
+Status check_working_directory(const Command& command);
+
 /** The command's folder when it exists, else its environment's USERPROFILE when that exists, else none. */
 std::optional<std::string> choose_working_directory(const Command& command);
 

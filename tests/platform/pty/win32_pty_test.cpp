@@ -5,6 +5,7 @@
 
 #include "console_child.h"
 #include "platform/os/os_error.h"
+#include "platform/pty/command_text.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "temp_dir.h"
 
@@ -401,6 +402,37 @@ TEST(Win32Pty, the_program_starts_in_the_given_folder_else_in_the_user_profile) 
     ASSERT_TRUE(shell.process);
     const auto output = read_until(*shell.reader, holds("#done"));
     EXPECT_TRUE(contains(visible(output.bytes), "[" + expected + "]")) << output.bytes;
+  }
+}
+
+TEST(Win32Pty, a_working_directory_longer_than_258_characters_is_refused_and_shorter_ones_are_used) {
+  testing::TempDir folder;
+  // Nested, since one name may not exceed 255 characters; made through the long-path form.
+  const auto folder_of_length = [&](std::size_t length) {
+    std::string path = folder / std::string(100, 'a');
+    path += "\\" + std::string(length - path.size() - 1, 'b');
+    std::filesystem::create_directories(testing::fs_path("\\\\?\\" + path));
+    return path;
+  };
+  const std::string longest = folder_of_length(258);
+  const std::string too_long = folder_of_length(259);
+  const std::string far_too_long = folder_of_length(300);
+  for (const std::string& cwd : {too_long, far_too_long, far_too_long + "\\"}) {
+    auto pair = open_console({});
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    Command command = child({"cwd", "print", "#done"});
+    command.cwd(cwd);
+    auto process = pair.value().shell_side->spawn(command);
+    ASSERT_FALSE(process.ok()) << cwd.size();
+    EXPECT_EQ(process.error(), "working directory longer than 258 characters: " + escaped_text(cwd));
+  }
+  for (const std::string& cwd : {longest, longest + "\\"}) {
+    Command command = child({"cwd", "print", "#done"});
+    command.cwd(cwd);
+    auto shell = start(std::move(command), {24, 400});
+    ASSERT_TRUE(shell.process);
+    const auto output = read_until(*shell.reader, holds("#done"));
+    EXPECT_TRUE(contains(visible(output.bytes), "[" + longest)) << output.bytes;
   }
 }
 
