@@ -215,6 +215,33 @@ TEST(Win32Pty, a_bounded_read_returns_what_comes_in_time_and_nothing_after_it) {
   ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
 }
 
+/** The processor time the calling thread has used so far. */
+std::chrono::microseconds thread_cpu_time() {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  EXPECT_TRUE(::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user));
+  const auto ticks = [](FILETIME time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  };
+  return std::chrono::microseconds((ticks(kernel) + ticks(user)) / 10);
+}
+
+TEST(Win32Pty, a_bounded_read_waits_for_output_without_spinning) {
+  auto shell = start(child({"print", "ready", "wait"}));
+  ASSERT_TRUE(shell.process);
+  read_until(*shell.reader, holds("ready"));
+  std::uint8_t buffer[8192];
+  while (shell.reader->read_within(buffer, std::chrono::milliseconds(200)).value() > 0) {
+  }
+  // Waiting in the system costs next to no processor time; watching the pipe costs the whole wait.
+  const auto before = thread_cpu_time();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(shell.reader->read_within(buffer, std::chrono::milliseconds(200)).value(), 0u);
+  const auto used = thread_cpu_time() - before;
+  EXPECT_LT(used, std::chrono::milliseconds(100))
+      << "the 800 ms of bounded reads used " << used.count() << " us";
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+}
+
 TEST(Win32Pty, the_writer_is_handed_out_once) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
