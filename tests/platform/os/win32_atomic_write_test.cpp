@@ -95,12 +95,17 @@ TEST(Win32WriteFileAtomically, a_device_in_the_files_place_is_not_a_regular_file
   EXPECT_EQ(saved.error(), "not a regular file: \\\\.\\NUL");
 }
 
+/** Read and write sharing, no delete sharing: the rename over the file is refused while it is held. */
+HANDLE hold(const std::string& file) {
+  return ::CreateFileW(fs_path(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 TEST(Win32WriteFileAtomically, a_file_held_open_by_another_handle_fails_and_keeps_its_content) {
   TempDir dir;
   const std::string file = dir / "profiles.json";
   write_bytes(file, "old");
-  const HANDLE holder = ::CreateFileW(fs_path(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE holder = hold(file);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const auto saved = write_file_atomically(file, "new");
   ::CloseHandle(holder);
@@ -114,9 +119,7 @@ TEST(Win32WriteFileAtomically, a_file_held_open_for_a_moment_is_replaced_once_le
   TempDir dir;
   const std::string file = dir / "profiles.json";
   write_bytes(file, "old");
-  // Read and write sharing, no delete sharing: the rename over it is refused while it is held.
-  const HANDLE holder = ::CreateFileW(fs_path(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE holder = hold(file);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   std::thread letting_go([holder] {
     ::Sleep(150);
