@@ -110,6 +110,15 @@ Result<SpawnOpts> read_spawn_opts_seq(const json& array) {
 
 }  // namespace
 
+Status check_variable_names(const std::vector<EnvMutation>& env) {
+  for (const auto& mutation : env) {
+    const std::string& key =
+        std::visit([](const auto& change) -> const std::string& { return change.key; }, mutation);
+    if (key.find('=') != std::string::npos) return Err{"invalid environment variable name: " + key};
+  }
+  return ok_status();
+}
+
 Result<SpawnOpts> decode_spawn_opts_arg(const json& value) {
   if (value.is_object()) return read_spawn_opts_map(value);
   if (value.is_array()) return read_spawn_opts_seq(value);

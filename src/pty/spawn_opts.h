@@ -31,6 +31,12 @@ struct SpawnOpts {
   std::uint16_t rows = 0;
 };
 
+/**
+ * Refuses a change whose key holds "=", the end of a name in the system's environment: Windows would
+ * get two entries of one name, POSIX another variable's value. The text is the first such key's.
+ */
+Status check_variable_names(const std::vector<EnvMutation>& env);
+
 /** Reads the `opts` argument of spawn_pty (object or array form); the error is the decoding text. */
 Result<SpawnOpts> decode_spawn_opts_arg(const nlohmann::json& value);
 

@@ -386,6 +386,9 @@ TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder
   testing::write_bytes(asked / "file", "");
   const std::string asked_dir = std::filesystem::canonical(asked.path()).string();
   const std::string home_dir = std::filesystem::canonical(home.path()).string();
+  const std::string long_dir =
+      asked_dir + "/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c');
+  std::filesystem::create_directories(long_dir);
   const struct {
     std::optional<std::string> cwd;
     std::string home;
@@ -398,6 +401,7 @@ TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder
       {asked / "file", home.path(), home_dir},
       {std::nullopt, "/nonexistent/home", host_cwd()},
       {"/nonexistent/folder", "", host_cwd()},
+      {long_dir, home.path(), long_dir},  // longer than Windows takes: used all the same
   };
   for (const auto& [cwd, home_value, expected] : cases) {
     auto opts = sh("pwd -P");
@@ -484,6 +488,14 @@ TEST_F(PtyManagerTest, environment_value_with_a_nul_is_refused) {
   opts.env = {EnvSet{"X", std::string("a\0b", 3)}};
   EXPECT_EQ(manager_.spawn("never", opts, std::make_shared<RecordingChannel>()).error(),
             "invalid encoding for environment variable \"X\"");
+}
+
+TEST_F(PtyManagerTest, environment_key_holding_an_equals_sign_is_refused_before_anything_starts) {
+  SpawnOpts opts = sh("echo \"[$A]\"");
+  opts.env = {EnvSet{"A", "1"}, EnvSet{"A=B", "v"}};
+  auto channel = std::make_shared<RecordingChannel>();
+  EXPECT_EQ(manager_.spawn("never", opts, channel).error(), "invalid environment variable name: A=B");
+  EXPECT_EQ(channel.use_count(), 1) << "nothing may keep the channel of a failed spawn";
 }
 
 // A pane whose program never reads its input is fed more than its console holds; the other pane's

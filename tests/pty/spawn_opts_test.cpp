@@ -164,5 +164,28 @@ TEST(SpawnOpts, env_entries_of_every_form_give_the_same_changes_in_order) {
   EXPECT_EQ(std::get<EnvSet>(env[5]).key, "");
 }
 
+TEST(CheckVariableNames, a_key_holding_an_equals_sign_is_refused_with_its_name) {
+  const struct {
+    std::vector<EnvMutation> env;
+    const char* error;  // none: accepted
+  } cases[] = {
+      {{EnvSet{"A", "1"}, EnvUnset{"B"}, EnvSet{"", "x"}}, nullptr},
+      {{EnvSet{"A", "B=v"}}, nullptr},
+      {{EnvSet{"A", "1"}, EnvSet{"A=B", "v"}}, "invalid environment variable name: A=B"},
+      {{EnvSet{"=C:", "C:\\"}}, "invalid environment variable name: =C:"},
+      {{EnvSet{"A=", "v"}, EnvSet{"B=", "w"}}, "invalid environment variable name: A="},
+      {{EnvUnset{"A=B"}}, "invalid environment variable name: A=B"},
+  };
+  for (const auto& [env, error] : cases) {
+    const Status checked = check_variable_names(env);
+    if (!error) {
+      EXPECT_TRUE(checked.ok()) << checked.error();
+      continue;
+    }
+    ASSERT_FALSE(checked.ok()) << error;
+    EXPECT_EQ(checked.error(), error);
+  }
+}
+
 }  // namespace
 }  // namespace paneloom::pty

@@ -143,5 +143,15 @@ TEST_F(Win32PtyManagerTest, a_failed_spawn_keeps_the_stored_session) {
   EXPECT_TRUE(channel->wait_until(output_contains("[got:still here]"), std::chrono::seconds(30)));
 }
 
+TEST_F(Win32PtyManagerTest, an_environment_key_holding_an_equals_sign_is_refused_before_anything_starts) {
+  // Beside A it would put a second A into the shell's block.
+  auto opts = child({"env", "A", "exit", "0"});
+  opts.env = {EnvSet{"A", "1"}, EnvSet{"A=B", "v"}};
+  auto channel = std::make_shared<RecordingChannel>(97);
+  EXPECT_EQ(manager_.spawn("never", std::move(opts), channel).error(),
+            "invalid environment variable name: A=B");
+  EXPECT_EQ(channel.use_count(), 1) << "nothing may keep the channel of a failed spawn";
+}
+
 }  // namespace
 }  // namespace paneloom::pty

@@ -28,7 +28,13 @@ struct Target {
   std::wstring folder;  // with its trailing separator, or empty for the current folder
   std::wstring name;
   DWORD kept_attributes = 0;
+  bool read_only = false;
 };
+
+// Another program holding the file open without delete sharing (an editor, a virus scanner, an
+// indexer) makes the rename fail for as long as it holds it; such holds are mostly short.
+constexpr int kReplaceAttempts = 10;
+constexpr DWORD kReplaceRetryMs = 50;
 
 std::wstring folder_prefix(const std::wstring& path) {
   const auto separator = path.find_last_of(L"\\/");
@@ -65,6 +71,7 @@ Result<Target> inspect(std::string_view text, std::wstring path) {
     if (!::GetFileInformationByHandle(existing.get(), &info)) return last_error();
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return os_error(ERROR_ACCESS_DENIED);
     target.kept_attributes = info.dwFileAttributes & kKeptAttributes;
+    target.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     const DWORD own = ::GetFileAttributesW(path.c_str());
     if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       auto resolved = final_path(existing.get());
@@ -159,11 +166,17 @@ Status replace_with_temporary(const Target& target, std::string_view contents, U
   if (auto written = write_all(file.get(), contents); !written) return written;
   if (!::FlushFileBuffers(file.get())) return last_error();
   if (!file.close()) return last_error();
-  // Write-through: the call returns once the rename itself is on disk.
-  if (!::MoveFileExW(temporary.c_str(), target.path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return last_error();
-  return ok_status();
+  for (int attempt = 1;; ++attempt) {
+    // Write-through: the call returns once the rename itself is on disk.
+    if (::MoveFileExW(temporary.c_str(), target.path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return ok_status();
+    const DWORD error = ::GetLastError();
+    // A read-only file stays refused however long one waits.
+    const bool held = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && !target.read_only;
+    if (!held || attempt == kReplaceAttempts) return os_error(static_cast<int>(error));
+    ::Sleep(kReplaceRetryMs);
+  }
 }
 
 }  // namespace

@@ -5,12 +5,19 @@
 #include "platform/os/win32_handle.h"
 #include "platform/os/win32_text.h"
 
-// Exported by kernel32 since Windows 10 1607; mingw-w64's headers do not declare it.
-extern "C" __declspec(dllimport) HRESULT WINAPI SetThreadDescription(HANDLE thread, PCWSTR description);
-
 namespace paneloom::os {
 
 namespace {
+
+using SetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+
+// Exported by kernel32 only since Windows 10 1607, so looked up here: an import would keep the
+// program from loading on older systems, before it could say what they lack.
+SetThreadDescriptionFunction set_thread_description() {
+  static const auto function = reinterpret_cast<SetThreadDescriptionFunction>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+  return function;
+}
 
 struct ThreadStart {
   std::wstring name;
@@ -19,7 +26,7 @@ struct ThreadStart {
 
 DWORD WINAPI thread_main(void* data) {
   const auto& start = *static_cast<ThreadStart*>(data);
-  ::SetThreadDescription(::GetCurrentThread(), start.name.c_str());
+  if (const auto describe = set_thread_description()) describe(::GetCurrentThread(), start.name.c_str());
   (*start.body)();
   return 0;
 }

@@ -23,7 +23,9 @@ PseudoConsoleFunctions functions_of(HMODULE module) {
 PseudoConsoleFunctions load_pseudo_console_functions(const wchar_t* library) {
   DWORD previous_mode = 0;
   const bool mode_set = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_mode);
-  HMODULE module = ::LoadLibraryW(library);
+  // Only from the program's own folder: the usual search takes the current folder and PATH too,
+  // where anyone could plant a library that would then run inside the host.
+  HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
   if (mode_set) ::SetThreadErrorMode(previous_mode, nullptr);
   PseudoConsoleFunctions functions = functions_of(module);
   if (functions.complete()) return functions;

@@ -1,5 +1,6 @@
 #pragma once
-// The three pseudo-console functions, from a newer conpty.dll when one is there, else from the system.
+// The three pseudo-console functions, from a newer conpty.dll beside the program when one is there,
+// else from the system.
 #include <windows.h>
 
 namespace paneloom::platform::pty {
@@ -16,7 +17,10 @@ struct PseudoConsoleFunctions {
   bool complete() const { return create && resize && close; }
 };
 
-/** The library's three functions when it loads (without error dialogs) and has all three, else none. */
+/**
+ * The library's three functions when it loads from the program's own folder (without error dialogs)
+ * and has all three, else none.
+ */
 PseudoConsoleFunctions load_pseudo_console_functions(const wchar_t* library);
 
 /** Looked up once: conpty.dll's when complete, else kernel32's (none on systems before them). */

@@ -1,8 +1,10 @@
 #include "platform/pty/win32_process.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/os/os_error.h"
+#include "platform/os/paths.h"
 #include "platform/os/win32_text.h"
 #include "platform/pty/command_text.h"
 #include "platform/pty/win32_handle.h"
@@ -112,7 +114,64 @@ Err refused_argument(std::string_view text) {
 // A NUL would end the text early; bytes that are not UTF-8 have no UTF-16 form.
 bool holds_text(std::string_view text) { return !holds_nul(text) && os::to_utf16(text); }
 
+bool is_ascii_letter_or_digit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Safe bare on cmd.exe's line: none of them starts a command, a redirection, a quote or a split.
+bool stays_bare_for_cmd(char c) {
+  return is_ascii_letter_or_digit(c) || static_cast<unsigned char>(c) >= 0x80 ||
+         std::string_view("#$*+-./:?@\\_").find(c) != std::string_view::npos;
+}
+
+std::string batch_argument(std::string_view text) {
+  if (!text.empty() && std::all_of(text.begin(), text.end(), stays_bare_for_cmd)) return std::string(text);
+  // Between quotes cmd.exe reads & | < > ^ ( ) literally; a doubled quote closes and reopens them.
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  out += '"';
+  return out;
+}
+
+Err refused_batch_argument(std::string_view text) {
+  return Err{"batch file argument holding % or a line break cannot be passed safely: " + escaped_text(text)};
+}
+
+bool cmd_would_act_on(std::string_view text) { return text.find_first_of("%\r\n") != std::string_view::npos; }
+
+std::optional<std::wstring> system_cmd_path() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  return std::wstring(folder, length) + L"\\cmd.exe";
+}
+
 }  // namespace
+
+bool is_batch_file(std::string_view program) {
+  while (!program.empty() && (program.back() == '.' || program.back() == ' ')) program.remove_suffix(1);
+  if (program.size() < 4) return false;
+  std::string extension(program.substr(program.size() - 4));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".bat" || extension == ".cmd";
+}
+
+Result<std::string> build_batch_command_line(const std::string& script,
+                                             const std::vector<std::string>& args) {
+  if (!holds_text(script)) return refused_argument(script);
+  if (cmd_would_act_on(script) || script.find('"') != std::string::npos)
+    return refused_batch_argument(script);
+  // With /s the outer quotes go and the rest is read as written; /d keeps AutoRun commands out,
+  // /v:OFF leaves ! alone.
+  std::string line = "cmd.exe /d /e:ON /v:OFF /s /c \"\"" + script + "\"";
+  for (const auto& arg : args) {
+    if (!holds_text(arg)) return refused_argument(arg);
+    if (cmd_would_act_on(arg)) return refused_batch_argument(arg);
+    line += ' ' + batch_argument(arg);
+  }
+  line += '"';
+  return line;
+}
 
 Result<std::string> build_command_line(const std::string& program, const std::vector<std::string>& args) {
   if (!holds_text(program)) return refused_argument(program);
@@ -140,6 +199,17 @@ Result<std::wstring> build_environment_block(const CommandEnvironment& env) {
   return block;
 }
 
+Status check_working_directory(const Command& command) {
+  if (!command.cwd()) return ok_status();
+  const auto wide = os::to_utf16(*command.cwd());
+  if (!wide) return ok_status();  // not text: no folder of that name, so the fallback is taken
+  std::wstring_view folder = *wide;
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.remove_suffix(1);
+  if (folder.size() <= kMaxWorkingDirectory) return ok_status();
+  return Err{"working directory longer than " + std::to_string(kMaxWorkingDirectory) +
+             " characters: " + escaped_text(*command.cwd())};
+}
+
 std::optional<std::string> choose_working_directory(const Command& command) {
   if (command.cwd() && is_folder(*command.cwd())) return command.cwd();
   if (const std::string* profile = command.find_env("USERPROFILE"); profile && is_folder(*profile))
@@ -148,11 +218,23 @@ std::optional<std::string> choose_working_directory(const Command& command) {
 }
 
 Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Command& command) {
-  const std::string program = resolve_program(command.program(), command.env());
-  auto line = build_command_line(program, command.args());
+  std::string program = resolve_program(command.program(), command.env());
+  // The system would hand a batch file's line to cmd.exe as it is, to be read again as commands;
+  // one that is not there is left to fail as any missing program does.
+  const bool batch = is_batch_file(program) && os::is_file(program);
+  auto line =
+      batch ? build_batch_command_line(program, command.args()) : build_command_line(program, command.args());
   if (!line) return std::move(line).take_error();
+  if (batch) {
+    auto cmd = system_cmd_path();
+    if (!cmd) return Err{"GetSystemDirectoryW failed: " + last_error_text()};
+    program = *os::to_utf8(*cmd);
+  }
   auto block = build_environment_block(command.env());
   if (!block) return std::move(block).take_error();
+  // Checked before the folder is looked at: the system calls would not find it there, and the
+  // shell would start somewhere else.
+  if (auto checked = check_working_directory(command); !checked) return std::move(checked).take_error();
   const std::optional<std::string> cwd = choose_working_directory(command);
   ConsoleAttributeList attributes;
   if (auto named = attributes.name_console(console); !named) return std::move(named).take_error();

@@ -1,8 +1,13 @@
 // Consoles on the Windows pseudo-console.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <random>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -20,6 +25,18 @@ using os::UniqueHandle;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
 
+// The console's dimensions are SHORTs: a larger one would reach the system as a negative size.
+constexpr std::uint16_t kMaxDimension = 32767;
+
+/** What makes the size one the system cannot be given, or nothing. */
+std::optional<std::string> size_fault(ConsoleSize size) {
+  if (size.cols > kMaxDimension)
+    return std::to_string(size.cols) + " columns is more than " + std::to_string(kMaxDimension);
+  if (size.rows > kMaxDimension)
+    return std::to_string(size.rows) + " rows is more than " + std::to_string(kMaxDimension);
+  return std::nullopt;
+}
+
 COORD coord_of(ConsoleSize size) { return {static_cast<SHORT>(size.cols), static_cast<SHORT>(size.rows)}; }
 
 std::string hresult_text(HRESULT result) { return std::to_string(static_cast<long>(result)); }
@@ -35,6 +52,28 @@ std::optional<Pipe> make_pipe() {
   // No security attributes: neither end is inherited by what the host starts.
   if (!::CreatePipe(&read_end, &write_end, nullptr, 0)) return std::nullopt;
   return Pipe{UniqueHandle(read_end), UniqueHandle(write_end)};
+}
+
+/**
+ * A pipe whose read end is read with OVERLAPPED records, so that a read can wait with a time-out;
+ * an anonymous pipe cannot. It is a named pipe of one instance that only this process can open:
+ * its name is made of the process id, a counter and a random number, and it refuses remote clients.
+ */
+std::optional<Pipe> make_overlapped_read_pipe() {
+  // What an anonymous pipe holds by default; some systems buffer nothing for a named pipe of size 0.
+  constexpr DWORD kPipeBytes = 4096;
+  static std::atomic<unsigned> counter{0};
+  const std::wstring name = L"\\\\.\\pipe\\paneloom-output-" + std::to_wstring(::GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(counter++) + L"-" +
+                            std::to_wstring(std::random_device{}());
+  UniqueHandle read_end(::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBytes, kPipeBytes,
+      0, nullptr));
+  if (!read_end.valid()) return std::nullopt;
+  UniqueHandle write_end(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!write_end.valid()) return std::nullopt;
+  return Pipe{std::move(read_end), std::move(write_end)};
 }
 
 // Closing waits until the console has written all its output, which waits for the output pump,
@@ -67,35 +106,44 @@ struct ConsoleRecord {
 
 class Win32Reader final : public OutputReader {
  public:
-  explicit Win32Reader(UniqueHandle output) : output_(std::move(output)) {}
+  Win32Reader(UniqueHandle output, UniqueHandle done) : output_(std::move(output)), done_(std::move(done)) {}
 
-  Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
-    DWORD read = 0;
+  Result<std::size_t> read(std::span<std::uint8_t> buffer) override { return read_waiting(buffer, INFINITE); }
+
+  Result<std::size_t> read_within(std::span<std::uint8_t> buffer, std::chrono::microseconds wait) override {
+    // Rounded up, so that a wait shorter than a millisecond still waits.
+    const long long ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    return read_waiting(buffer, static_cast<DWORD>(std::clamp<long long>(ms, 0, INFINITE - 1)));
+  }
+
+ private:
+  // The read waits in the system, without spinning, until output is there or the time is up.
+  Result<std::size_t> read_waiting(std::span<std::uint8_t> buffer, DWORD wait_ms) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = done_.get();
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), MAXDWORD));
-    if (::ReadFile(output_.get(), buffer.data(), wanted, &read, nullptr)) return std::size_t{read};
+    DWORD read = 0;
+    if (!::ReadFile(output_.get(), buffer.data(), wanted, nullptr, &overlapped)) {
+      if (::GetLastError() != ERROR_IO_PENDING) return ended_or_failed();
+      // Once cancelled, the read still ends: with what had come meanwhile, or with nothing.
+      if (::WaitForSingleObject(done_.get(), wait_ms) != WAIT_OBJECT_0)
+        ::CancelIoEx(output_.get(), &overlapped);
+    }
+    if (!::GetOverlappedResult(output_.get(), &overlapped, &read, TRUE)) {
+      if (::GetLastError() == ERROR_OPERATION_ABORTED) return std::size_t{0};
+      return ended_or_failed();
+    }
+    return std::size_t{read};
+  }
+
+  static Result<std::size_t> ended_or_failed() {
     // The console closed its end: what it wrote has all been read.
     if (::GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
     return Err{last_error_text()};
   }
 
-  Result<std::size_t> read_within(std::span<std::uint8_t> buffer, std::chrono::microseconds wait) override {
-    // An anonymous pipe cannot be read with a time-out; it is watched until output is there, which
-    // for the short waits of gathering output costs less than a timer would.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      DWORD available = 0;
-      if (!::PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr)) {
-        // The end, or the failure, is for the next plain read to report.
-        return std::size_t{0};
-      }
-      if (available > 0) return read(buffer.first(std::min<std::size_t>(buffer.size(), available)));
-      if (std::chrono::steady_clock::now() >= deadline) return std::size_t{0};
-      ::SwitchToThread();
-    }
-  }
-
- private:
   UniqueHandle output_;
+  UniqueHandle done_;
 };
 
 class Win32Writer final : public InputWriter {
@@ -151,7 +199,9 @@ class Win32Console final : public Console {
   Result<std::unique_ptr<OutputReader>> clone_reader() override {
     UniqueHandle output = duplicate_handle(record_->output_read.get());
     if (!output.valid()) return Err{last_error_text()};
-    return std::unique_ptr<OutputReader>(std::make_unique<Win32Reader>(std::move(output)));
+    UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done.valid()) return Err{last_error_text()};
+    return std::unique_ptr<OutputReader>(std::make_unique<Win32Reader>(std::move(output), std::move(done)));
   }
 
   Result<std::unique_ptr<InputWriter>> take_writer() override {
@@ -161,11 +211,13 @@ class Win32Console final : public Console {
   }
 
   Status resize(ConsoleSize size) override {
+    const std::string failed =
+        "failed to resize console to " + std::to_string(size.cols) + "x" + std::to_string(size.rows) + ": ";
+    if (auto fault = size_fault(size)) return Err{failed + *fault};
     std::lock_guard lock(record_->mutex);
     if (const HRESULT result = pseudo_console_functions().resize(record_->console, coord_of(size));
         FAILED(result))
-      return Err{"failed to resize console to " + std::to_string(size.cols) + "x" +
-                 std::to_string(size.rows) + ": HRESULT: " + hresult_text(result)};
+      return Err{failed + "HRESULT: " + hresult_text(result)};
     record_->size = size;
     return ok_status();
   }
@@ -196,9 +248,10 @@ class Win32ShellSide final : public ShellSide {
 Result<ConsolePair> open_console(ConsoleSize size) {
   const PseudoConsoleFunctions& functions = pseudo_console_functions();
   if (!functions.complete()) return Err{"this system has no pseudo console"};
+  if (auto fault = size_fault(size)) return Err{"failed to create psuedo console: " + *fault};
   auto input = make_pipe();
   if (!input) return Err{"failed to create a pipe"};
-  auto output = make_pipe();
+  auto output = make_overlapped_read_pipe();
   if (!output) return Err{"failed to create a pipe"};
   HPCON console = nullptr;
   const HRESULT result =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "platform/os/atomic_write.h"
 #include "platform/os/os_error.h"
@@ -94,18 +95,40 @@ TEST(Win32WriteFileAtomically, a_device_in_the_files_place_is_not_a_regular_file
   EXPECT_EQ(saved.error(), "not a regular file: \\\\.\\NUL");
 }
 
+/** Read and write sharing, no delete sharing: the rename over the file is refused while it is held. */
+HANDLE hold(const std::string& file) {
+  return ::CreateFileW(fs_path(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 TEST(Win32WriteFileAtomically, a_file_held_open_by_another_handle_fails_and_keeps_its_content) {
   TempDir dir;
   const std::string file = dir / "profiles.json";
   write_bytes(file, "old");
-  const HANDLE holder = ::CreateFileW(fs_path(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE holder = hold(file);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const auto saved = write_file_atomically(file, "new");
   ::CloseHandle(holder);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), os_error_text(ERROR_ACCESS_DENIED));
   EXPECT_EQ(read_bytes(file), "old");
+  EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
+}
+
+TEST(Win32WriteFileAtomically, a_file_held_open_for_a_moment_is_replaced_once_let_go) {
+  TempDir dir;
+  const std::string file = dir / "profiles.json";
+  write_bytes(file, "old");
+  const HANDLE holder = hold(file);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  std::thread letting_go([holder] {
+    ::Sleep(150);
+    ::CloseHandle(holder);
+  });
+  const auto saved = write_file_atomically(file, "new");
+  letting_go.join();
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(file), "new");
   EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
 }
 

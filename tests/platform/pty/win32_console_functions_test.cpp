@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "environment_guard.h"
+#include "temp_dir.h"
+
 namespace paneloom::platform::pty {
 namespace {
 
@@ -19,6 +24,30 @@ TEST(Win32ConsoleFunctions, a_library_lacking_one_is_not_used_and_not_kept_loade
   EXPECT_FALSE(load_pseudo_console_functions(L"paneloom_partial_conpty.dll").complete());
   EXPECT_EQ(::GetModuleHandleW(L"paneloom_partial_conpty.dll"), nullptr);
   EXPECT_FALSE(load_pseudo_console_functions(L"paneloom_no_such_library.dll").complete());
+}
+
+std::filesystem::path program_folder() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(std::wstring(path, length)).parent_path();
+}
+
+TEST(Win32ConsoleFunctions, a_library_planted_in_the_current_folder_or_on_path_is_not_loaded) {
+  testing::TempDir planted;
+  const auto folder = testing::fs_path(planted.path());
+  for (const wchar_t* name : {L"conpty.dll", L"paneloom_planted_conpty.dll"})
+    std::filesystem::copy_file(program_folder() / "paneloom_fake_conpty.dll", folder / name);
+  wchar_t previous_folder[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, previous_folder), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+  testing::EnvironmentGuard environment;
+  environment.set("PATH", planted.path());
+  for (const wchar_t* name : {L"conpty.dll", L"paneloom_planted_conpty.dll"}) {
+    EXPECT_FALSE(load_pseudo_console_functions(name).complete())
+        << testing::utf8_text(std::filesystem::path(name));
+    EXPECT_EQ(::GetModuleHandleW(name), nullptr) << testing::utf8_text(std::filesystem::path(name));
+  }
+  ::SetCurrentDirectoryW(previous_folder);
 }
 
 TEST(Win32ConsoleFunctions, without_conpty_dll_the_systems_functions_are_used) {

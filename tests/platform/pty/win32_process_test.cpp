@@ -34,6 +34,47 @@ TEST(Win32Process, a_nul_or_bytes_that_are_not_utf8_in_the_command_line_are_refu
   }
 }
 
+TEST(Win32Process, batch_files_are_told_by_their_extension_as_the_system_tells_them) {
+  for (const char* program : {"t.bat", "C:\\x\\T.CMD", "t.Bat.", "t.cmd. . ", "a b\\run.bat"})
+    EXPECT_TRUE(is_batch_file(program)) << program;
+  for (const char* program : {"bat", "t.exe", "t.bat.exe", "t.batch", ".ba", "cmd.exe", ""})
+    EXPECT_FALSE(is_batch_file(program)) << program;
+}
+
+TEST(Win32Process, a_batch_files_arguments_reach_cmd_exe_quoted_where_it_would_act_on_them) {
+  const auto line =
+      build_batch_command_line("C:\\a b\\t.bat", {"plain-1.x", "", "a b", "x&echo.>S", "x\"&y", "a^b|c",
+                                                  "(x)", "a,b;c=d", "!x!", "\xC3\xA9t\xC3\xA9", "tail\\"});
+  ASSERT_TRUE(line.ok()) << line.error();
+  EXPECT_EQ(
+      line.value(),
+      R"line(cmd.exe /d /e:ON /v:OFF /s /c ""C:\a b\t.bat" plain-1.x "" "a b" "x&echo.>S" "x""&y" "a^b|c" "(x)" "a,b;c=d" "!x!" )line"
+      "\xC3\xA9t\xC3\xA9"
+      R"line( tail\")line");
+}
+
+TEST(Win32Process, what_cmd_exe_would_expand_or_cut_is_refused_for_a_batch_file) {
+  const std::string kRefused = "batch file argument holding % or a line break cannot be passed safely: ";
+  const struct {
+    std::string script;
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {"t.bat", {"ok", "%PATH%"}, kRefused + R"("%PATH%")"},
+      {"t.bat", {"100%"}, kRefused + R"("100%")"},
+      {"t.bat", {"a\nb"}, kRefused + R"("a\nb")"},
+      {"t.bat", {"a\rb"}, kRefused + R"("a\rb")"},
+      {"C:\\100%\\t.bat", {}, kRefused + R"("C:\\100%\\t.bat")"},
+      {"C:\\\"x\\t.bat", {}, kRefused + R"("C:\\\"x\\t.bat")"},
+      {"t.bat", {std::string("a\0b", 3)}, R"(invalid encoding for command line argument "a\0b")"},
+  };
+  for (const auto& [script, args, error] : cases) {
+    const auto line = build_batch_command_line(script, args);
+    ASSERT_FALSE(line.ok()) << error;
+    EXPECT_EQ(line.error(), error);
+  }
+}
+
 TEST(Win32Process, the_environment_block_is_utf16_in_lower_cased_name_order) {
   CommandEnvironment env;
   assign_variable(env, "b", "2");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "console_child.h"
 #include "platform/os/os_error.h"
+#include "platform/pty/command_text.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "temp_dir.h"
 
@@ -168,6 +170,33 @@ TEST(Win32Pty, a_console_the_system_refuses_fails_with_its_hresult) {
   }
 }
 
+TEST(Win32Pty, a_dimension_beyond_32767_is_refused_before_the_system_sees_it) {
+  // The system takes SHORTs: these would reach it as negative sizes.
+  const struct {
+    ConsoleSize size;
+    std::string fault;
+  } cases[] = {
+      {{24, 32768}, "32768 columns is more than 32767"},
+      {{24, 65535}, "65535 columns is more than 32767"},
+      {{32768, 80}, "32768 rows is more than 32767"},
+      {{65535, 65535}, "65535 columns is more than 32767"},
+  };
+  auto pair = open_console({30, 100});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Console& console = *pair.value().console;
+  for (const auto& [size, fault] : cases) {
+    const std::string dimensions = std::to_string(size.cols) + "x" + std::to_string(size.rows);
+    const auto opened = open_console(size);
+    ASSERT_FALSE(opened.ok()) << dimensions;
+    EXPECT_EQ(opened.error(), "failed to create psuedo console: " + fault);
+    const auto resized = console.resize(size);
+    ASSERT_FALSE(resized.ok()) << dimensions;
+    EXPECT_EQ(resized.error(), "failed to resize console to " + dimensions + ": " + fault);
+    EXPECT_EQ(console.size().cols, 100);
+    EXPECT_EQ(console.size().rows, 30);
+  }
+}
+
 TEST(Win32Pty, a_bounded_read_returns_what_comes_in_time_and_nothing_after_it) {
   auto shell = start(child({"print", "ready", "wait"}));
   ASSERT_TRUE(shell.process);
@@ -183,6 +212,33 @@ TEST(Win32Pty, a_bounded_read_returns_what_comes_in_time_and_nothing_after_it) {
   while (shell.reader->read_within(buffer, std::chrono::milliseconds(200)).value() > 0) {
   }
   EXPECT_EQ(shell.reader->read_within(buffer, std::chrono::milliseconds(1)).value(), 0u);
+  ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
+}
+
+/** The processor time the calling thread has used so far. */
+std::chrono::microseconds thread_cpu_time() {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  EXPECT_TRUE(::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user));
+  const auto ticks = [](FILETIME time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  };
+  return std::chrono::microseconds((ticks(kernel) + ticks(user)) / 10);
+}
+
+TEST(Win32Pty, a_bounded_read_waits_for_output_without_spinning) {
+  auto shell = start(child({"print", "ready", "wait"}));
+  ASSERT_TRUE(shell.process);
+  read_until(*shell.reader, holds("ready"));
+  std::uint8_t buffer[8192];
+  while (shell.reader->read_within(buffer, std::chrono::milliseconds(200)).value() > 0) {
+  }
+  // Waiting in the system costs next to no processor time; watching the pipe costs the whole wait.
+  const auto before = thread_cpu_time();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(shell.reader->read_within(buffer, std::chrono::milliseconds(200)).value(), 0u);
+  const auto used = thread_cpu_time() - before;
+  EXPECT_LT(used, std::chrono::milliseconds(100))
+      << "the 800 ms of bounded reads used " << used.count() << " us";
   ASSERT_TRUE(shell.process->clone_killer()->kill().ok());
 }
 
@@ -306,6 +362,55 @@ TEST(Win32Pty, the_environment_block_is_in_lower_cased_name_order) {
       << output.bytes;
 }
 
+/** Waits up to 30 s for the process to end; false when it has not. */
+bool ends_in_time(const ShellProcess& process) {
+  const auto id = process.process_id();
+  if (!id) return false;
+  const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, *id);
+  if (!handle) return false;
+  const bool ended = ::WaitForSingleObject(handle, 30000) == WAIT_OBJECT_0;
+  ::CloseHandle(handle);
+  return ended;
+}
+
+TEST(Win32Pty, a_batch_file_shell_runs_its_arguments_as_arguments_never_as_commands) {
+  // Each argument would start a second command creating S if cmd.exe read the line as written.
+  const struct {
+    std::string shell;  // found along PATH through PATHEXT, or named whole
+    std::string arg;
+  } cases[] = {
+      {"t", "x&echo.>S"},        {"t", "x|echo.>S"},  {"t", "x\"&echo.>S"},
+      {"t", "x\\\"&echo.>S&\""}, {"t", "x^&echo.>S"}, {"", "(x)&echo.>S"},
+  };
+  for (const auto& [shell, arg] : cases) {
+    testing::TempDir folder;
+    testing::write_bytes(folder / "t.bat", "@echo off\r\necho %*> got.txt\r\n");
+    Command command(shell.empty() ? folder / "T.BAT" : shell);
+    command.arg(arg);
+    command.cwd(folder.path());
+    command.set_env("PATH", folder.path());
+    command.set_env("PATHEXT", ".COM;.EXE;.BAT;.CMD");
+    auto shell_started = start(std::move(command));
+    ASSERT_TRUE(shell_started.process) << arg;
+    ASSERT_TRUE(ends_in_time(*shell_started.process)) << "the batch file did not end within 30 s: " << arg;
+    EXPECT_TRUE(contains(testing::read_bytes(folder / "got.txt"), "echo.>S")) << arg;
+    EXPECT_FALSE(std::filesystem::exists(testing::fs_path(folder / "S"))) << arg;
+  }
+}
+
+TEST(Win32Pty, a_batch_file_is_not_handed_what_cmd_exe_would_expand) {
+  testing::TempDir folder;
+  testing::write_bytes(folder / "t.bat", "@echo off\r\necho %*> got.txt\r\n");
+  auto pair = open_console({});
+  ASSERT_TRUE(pair.ok()) << pair.error();
+  Command command(folder / "t.bat");
+  command.arg("%PATH%");
+  auto process = pair.value().shell_side->spawn(command);
+  ASSERT_FALSE(process.ok());
+  EXPECT_EQ(process.error(),
+            R"(batch file argument holding % or a line break cannot be passed safely: "%PATH%")");
+}
+
 TEST(Win32Pty, the_program_starts_in_the_given_folder_else_in_the_user_profile) {
   testing::TempDir folder;
   const std::string given = folder / "given";
@@ -324,6 +429,37 @@ TEST(Win32Pty, the_program_starts_in_the_given_folder_else_in_the_user_profile) 
     ASSERT_TRUE(shell.process);
     const auto output = read_until(*shell.reader, holds("#done"));
     EXPECT_TRUE(contains(visible(output.bytes), "[" + expected + "]")) << output.bytes;
+  }
+}
+
+TEST(Win32Pty, a_working_directory_longer_than_258_characters_is_refused_and_shorter_ones_are_used) {
+  testing::TempDir folder;
+  // Nested, since one name may not exceed 255 characters; made through the long-path form.
+  const auto folder_of_length = [&](std::size_t length) {
+    std::string path = folder / std::string(100, 'a');
+    path += "\\" + std::string(length - path.size() - 1, 'b');
+    std::filesystem::create_directories(testing::fs_path("\\\\?\\" + path));
+    return path;
+  };
+  const std::string longest = folder_of_length(258);
+  const std::string too_long = folder_of_length(259);
+  const std::string far_too_long = folder_of_length(300);
+  for (const std::string& cwd : {too_long, far_too_long, far_too_long + "\\"}) {
+    auto pair = open_console({});
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    Command command = child({"cwd", "print", "#done"});
+    command.cwd(cwd);
+    auto process = pair.value().shell_side->spawn(command);
+    ASSERT_FALSE(process.ok()) << cwd.size();
+    EXPECT_EQ(process.error(), "working directory longer than 258 characters: " + escaped_text(cwd));
+  }
+  for (const std::string& cwd : {longest, longest + "\\"}) {
+    Command command = child({"cwd", "print", "#done"});
+    command.cwd(cwd);
+    auto shell = start(std::move(command), {24, 400});
+    ASSERT_TRUE(shell.process);
+    const auto output = read_until(*shell.reader, holds("#done"));
+    EXPECT_TRUE(contains(visible(output.bytes), "[" + longest)) << output.bytes;
   }
 }
 
