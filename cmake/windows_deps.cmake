@@ -22,8 +22,13 @@ set_target_properties(paneloom::brotlienc PROPERTIES
 
 # The SDK's headers only: its loader is found at run time beside the program (see win32_web_host.cpp),
 # so a missing one is reported in words instead of by the system's loader.
+# WebView2.h includes "EventToken.h", which mingw-w64 spells eventtoken.h: a case-sensitive file
+# system needs a header of that name that forwards to it.
+set(webview2_compat ${CMAKE_BINARY_DIR}/webview2-compat)
+file(WRITE ${webview2_compat}/EventToken.h.new "#pragma once\n#include <eventtoken.h>\n")
+file(COPY_FILE ${webview2_compat}/EventToken.h.new ${webview2_compat}/EventToken.h ONLY_IF_DIFFERENT)
 add_library(paneloom::webview2 INTERFACE IMPORTED GLOBAL)
 set_target_properties(paneloom::webview2 PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PANELOOM_WEBVIEW2_SDK}/include"
-  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${PANELOOM_WEBVIEW2_SDK}/include")
+  INTERFACE_INCLUDE_DIRECTORIES "${PANELOOM_WEBVIEW2_SDK}/include;${webview2_compat}"
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${PANELOOM_WEBVIEW2_SDK}/include;${webview2_compat}")
 set(PANELOOM_WEBVIEW2_LOADER "${PANELOOM_WEBVIEW2_SDK}/x64/WebView2Loader.dll")

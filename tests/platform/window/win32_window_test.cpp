@@ -211,9 +211,14 @@ TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   // The same size again is no news.
   SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(sizes.size(), 1u);
+  // Maximising may settle in more than one step; the last news is the maximised size.
   window->maximize();
   pump_for(50ms);
-  ASSERT_EQ(sizes.size(), 2u);
+  ASSERT_GE(sizes.size(), 2u);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int dpi = static_cast<int>(GetDpiForWindow(hwnd));
+  EXPECT_EQ(sizes.back(), std::make_pair(MulDiv(client.right, 96, dpi), MulDiv(client.bottom, 96, dpi)));
   EXPECT_NE(sizes.back(), std::make_pair(800, 600));
 }
 
