@@ -14,7 +14,11 @@ class StandInWebHost final : public window::WebHost {
  public:
   void navigate(const std::string& address) override { addresses.push_back(address); }
   void add_startup_script(const std::string& script) override { startup_scripts.push_back(script); }
-  void run_script(const std::string& script) override { scripts.push_back(script); }
+  using window::WebHost::run_script;
+  void run_script(const std::string& script, std::function<void(bool)> done) override {
+    scripts.push_back(script);
+    if (done) script_results.push_back(std::move(done));
+  }
   void post_message(const std::string& text) override { messages.push_back(text); }
   void post_task(std::function<void()> task) override {
     const std::lock_guard lock(mutex_);
@@ -35,7 +39,8 @@ class StandInWebHost final : public window::WebHost {
   std::vector<std::string> addresses;
   std::vector<std::string> startup_scripts;
   std::vector<std::string> scripts;
-  std::vector<std::string> messages;  // posted to the page
+  std::vector<std::function<void(bool)>> script_results;  // for the test to call
+  std::vector<std::string> messages;                      // posted to the page
 
  private:
   std::mutex mutex_;

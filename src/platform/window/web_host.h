@@ -35,8 +35,12 @@ class WebHost {
   virtual void navigate(const std::string& address) = 0;
   /** Runs `script` in every new document before the page's own scripts. */
   virtual void add_startup_script(const std::string& script) = 0;
-  /** Runs `script` in the current document; its result is dropped. */
-  virtual void run_script(const std::string& script) = 0;
+  /**
+   * Runs `script` in the current document; its result is dropped. `done`, if given, is told on the
+   * main thread whether the script could be run (channel deliveries count what is in flight).
+   */
+  virtual void run_script(const std::string& script, std::function<void(bool ran)> done) = 0;
+  void run_script(const std::string& script) { run_script(script, nullptr); }
   /** Posts a web message (text) to the current document. */
   virtual void post_message(const std::string& text) = 0;
   /** Runs `task` on the main thread soon; callable from any thread. */

@@ -348,12 +348,21 @@ void WebView2Host::add_startup_script(const std::string& script) {
   });
 }
 
-void WebView2Host::run_script(const std::string& script) {
-  when_ready([this, script = wide(script)] {
-    view_->ExecuteScript(script.c_str(), com_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
-                                             IID_ICoreWebView2ExecuteScriptCompletedHandler,
-                                             [](HRESULT, LPCWSTR) { return S_OK; })
-                                             .Get());
+void WebView2Host::run_script(const std::string& script, std::function<void(bool ran)> done) {
+  if (ended_) {
+    if (done) done(false);
+    return;
+  }
+  when_ready([this, script = wide(script), done = std::move(done)]() mutable {
+    const HRESULT asked =
+        view_->ExecuteScript(script.c_str(), com_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+                                                 IID_ICoreWebView2ExecuteScriptCompletedHandler,
+                                                 [done](HRESULT error, LPCWSTR) {
+                                                   if (done) done(SUCCEEDED(error));
+                                                   return S_OK;
+                                                 })
+                                                 .Get());
+    if (FAILED(asked) && done) done(false);
   });
 }
 

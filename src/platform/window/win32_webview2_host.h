@@ -54,7 +54,8 @@ class WebView2Host final : public WebHost {
 
   void navigate(const std::string& address) override;
   void add_startup_script(const std::string& script) override;
-  void run_script(const std::string& script) override;
+  using WebHost::run_script;
+  void run_script(const std::string& script, std::function<void(bool ran)> done) override;
   void post_message(const std::string& text) override;
   void post_task(std::function<void()> task) override { tasks_->post(std::move(task)); }
 

@@ -115,6 +115,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& con
 Win32Window::~Win32Window() {
   layout_ = nullptr;
   resized_ = nullptr;
+  moved_ = nullptr;
   close_requested_ = nullptr;
   destroyed_ = nullptr;
   if (hwnd_ != nullptr) close();
@@ -299,6 +300,9 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
+    case WM_MOVE:
+      if (moved_) moved_();
+      return 0;
     case WM_ERASEBKGND: {
       // What shows around the page (the resize border) and before it has drawn.
       RECT client{};

@@ -41,6 +41,9 @@ class Win32Window {
    */
   void on_close_requested(std::function<bool()> handler) { close_requested_ = std::move(handler); }
 
+  /** Called after the window moved (the web view's popups follow it). */
+  void on_moved(std::function<void()> handler) { moved_ = std::move(handler); }
+
   /** Called once the window is gone. */
   void on_destroyed(std::function<void()> handler) { destroyed_ = std::move(handler); }
 
@@ -92,6 +95,7 @@ class Win32Window {
   std::function<void(RECT)> layout_;
   std::function<void(int, int)> resized_;
   std::function<bool()> close_requested_;
+  std::function<void()> moved_;
   std::function<void()> destroyed_;
 };
 

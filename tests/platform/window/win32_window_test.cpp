@@ -222,6 +222,18 @@ TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   EXPECT_NE(sizes.back(), std::make_pair(800, 600));
 }
 
+TEST_F(Win32WindowTest, tells_when_it_moved) {
+  int moves = 0;
+  window->on_moved([&] { ++moves; });
+  RECT frame{};
+  GetWindowRect(window->hwnd(), &frame);
+  SetWindowPos(window->hwnd(), nullptr, frame.left + 40, frame.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_GE(moves, 1);
+  const int after_move = moves;
+  SetWindowPos(window->hwnd(), nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(moves, after_move);
+}
+
 TEST_F(Win32WindowTest, a_close_nobody_answers_for_closes_at_once) {
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(pump_until([&] { return destroyed; }, 2s)) << "the window was not destroyed";
