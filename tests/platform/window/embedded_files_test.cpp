@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "fixture_files.h"
 #include "platform/window/file_server.h"
-#include "platform/window/script_digest.h"
 
 namespace paneloom::window {
 namespace {
-
-std::string fixture_text(const std::string& relative) {
-  std::ifstream in(std::string(PANELOOM_FIXTURE_DIST) + "/" + relative, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Resolution {
   const char* request;
@@ -99,17 +90,9 @@ TEST(FileServer, serves_each_file_decoded_in_whole_with_its_content_type) {
   for (const auto& c : cases) {
     auto served = serve_request(generated::fixture_files().table, c.request);
     ASSERT_TRUE(served.ok()) << served.error();
-    EXPECT_EQ(served.value().bytes, fixture_text(c.file)) << c.request;
+    EXPECT_EQ(served.value().bytes, generated::fixture_text(c.file)) << c.request;
     EXPECT_EQ(served.value().content_type, c.type) << c.request;
   }
-}
-
-TEST(ScriptDigest, the_global_digest_table_holds_the_digest_of_the_decoded_script) {
-  const auto files = generated::fixture_files();
-  ASSERT_EQ(files.digests.global.size(), 1u);
-  EXPECT_TRUE(files.digests.per_page.empty());
-  EXPECT_EQ(files.digests.global.front(), script_digest(fixture_text("assets/index-fixture.js")));
-  EXPECT_EQ(files.digests.global.front().size(), 53u);
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ TEST(PageOrigin, only_addresses_of_that_origin_are_our_pages) {
   for (const auto& [address, own] : cases) EXPECT_EQ(is_own_page(address), own) << address;
 }
 
+// Sets the C runtime's variable (nullptr removes it): the one std::getenv reads on every system.
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value != nullptr ? value : "");
+#else
+  value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+#endif
+}
+
 TEST(PageOrigin, automation_needs_the_inspector_and_our_opt_in) {
   const struct {
     const char* opt_in;
@@ -42,13 +51,13 @@ TEST(PageOrigin, automation_needs_the_inspector_and_our_opt_in) {
       {"yes", "127.0.0.1:4444", false},
   };
   for (const auto& c : cases) {
-    c.opt_in ? setenv("PANELOOM_AUTOMATION", c.opt_in, 1) : unsetenv("PANELOOM_AUTOMATION");
-    c.inspector ? setenv("WEBKIT_INSPECTOR_SERVER", c.inspector, 1) : unsetenv("WEBKIT_INSPECTOR_SERVER");
+    set_variable("PANELOOM_AUTOMATION", c.opt_in);
+    set_variable("WEBKIT_INSPECTOR_SERVER", c.inspector);
     EXPECT_EQ(automation_requested(), c.allowed)
         << (c.opt_in ? c.opt_in : "-") << " " << (c.inspector ? c.inspector : "-");
   }
-  unsetenv("PANELOOM_AUTOMATION");
-  unsetenv("WEBKIT_INSPECTOR_SERVER");
+  set_variable("PANELOOM_AUTOMATION", nullptr);
+  set_variable("WEBKIT_INSPECTOR_SERVER", nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "platform/window/webview2_page.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/window/file_server.h"
+#include "platform/window/json_text.h"
+
+namespace paneloom::window {
+
+namespace {
+
+using nlohmann::json;
+
+// The path of an address of the origin, without its query or fragment.
+std::string_view request_path(std::string_view address) {
+  address.remove_prefix(kWebView2Origin.size());
+  return address.substr(0, address.find_first_of("?#"));
+}
+
+}  // namespace
+
+std::string webview2_page_address(std::string_view content) {
+  return std::string(kWebView2Origin).append("/").append(content);
+}
+
+bool is_webview2_page(std::string_view address) {
+  if (!address.starts_with(kWebView2Origin)) return false;
+  const std::string_view rest = address.substr(kWebView2Origin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+WebResponse serve_web_request(std::span<const EmbeddedFile> table, std::string_view address) {
+  if (!is_webview2_page(address))
+    return WebResponse{404, "Not Found", "text/plain; charset=utf-8", "no such host"};
+  auto served = serve_request(table, request_path(address));
+  if (!served) return WebResponse{404, "Not Found", "text/plain; charset=utf-8", served.error()};
+  auto file = std::move(served).value();
+  return WebResponse{200, "OK", std::move(file.content_type), std::move(file.bytes)};
+}
+
+std::string bridge_script() {
+  // Each call waits for the answer with its id; the page parses a value's JSON text itself, and an
+  // error's text becomes the message of the Error its promise rejects with, as with WebKitGTK.
+  return R"js((() => {
+  const webview = window.chrome && window.chrome.webview;
+  if (!webview) return;
+  const pending = new Map();
+  let next = 1;
+  webview.addEventListener("message", (event) => {
+    let reply;
+    try {
+      reply = JSON.parse(event.data);
+    } catch {
+      return;
+    }
+    const call = pending.get(reply.id);
+    if (!call) return;
+    pending.delete(reply.id);
+    if (reply.ok) call.resolve(reply.value);
+    else call.reject(new Error(reply.error));
+  });
+  const paneloom = Object.freeze({
+    postMessage(text) {
+      return new Promise((resolve, reject) => {
+        const id = next++;
+        pending.set(id, { resolve, reject });
+        webview.postMessage(JSON.stringify({ id, call: String(text) }));
+      });
+    },
+  });
+  Object.defineProperty(window, "webkit", {
+    value: Object.freeze({ messageHandlers: Object.freeze({ paneloom }) }),
+  });
+})();)js";
+}
+
+WebHostBridge::WebHostBridge(WebHost& host, CallHandler handler) : host_(host), handler_(std::move(handler)) {
+  host_.add_startup_script(bridge_script());
+}
+
+void WebHostBridge::receive(const std::string& message) {
+  const json call = json::parse(message, nullptr, false);
+  if (!call.is_object()) return;
+  const auto id = call.find("id");
+  const auto text = call.find("call");
+  if (id == call.end() || !id->is_number_unsigned() || text == call.end() || !text->is_string()) return;
+  const std::uint64_t call_id = id->get<std::uint64_t>();
+  const std::uint64_t generation = generation_;
+  // Answered on any thread; the reply reaches the page from the main thread, to the same document.
+  auto answer = std::make_shared<AnswerOnce>([this, call_id, generation](Answer answered) {
+    json reply{{"id", call_id}, {"ok", answered.ok}};
+    if (answered.ok) {
+      reply["value"] = std::move(answered.json);
+    } else {
+      const json error = json::parse(answered.json, nullptr, false);
+      reply["error"] = error.is_string() ? error.get<std::string>() : answered.json;
+    }
+    host_.post_task([this, generation, text = json_text(reply)] {
+      if (generation == generation_) host_.post_message(text);
+    });
+  });
+  handler_(text->get<std::string>(), std::move(answer));
+}
+
+}  // namespace paneloom::window

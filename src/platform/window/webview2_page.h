@@ -1,0 +1,58 @@
+#pragma once
+// The page as a WebView2 host serves and talks to it, free of the system's headers: its one origin,
+// the answers for its files, and the bridge that gives the page the same call handler
+// (`window.webkit.messageHandlers.paneloom.postMessage`) as on WebKitGTK, over web messages.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/window/answer_once.h"
+#include "platform/window/embedded_files.h"
+#include "platform/window/web_host.h"
+
+namespace paneloom::window {
+
+/** The origin the embedded files are served from; the same on every run, so storage persists. */
+inline constexpr std::string_view kWebView2Origin = "https://paneloom.example";
+
+/** The origin, "/" and the content address ("index.html"). */
+std::string webview2_page_address(std::string_view content);
+
+/** Whether an address is of the origin (its scheme and host exactly, any path). */
+bool is_webview2_page(std::string_view address);
+
+/** The answer for a request of the origin: the embedded file its path resolves to, or 404. */
+WebResponse serve_web_request(std::span<const EmbeddedFile> table, std::string_view address);
+
+/** The script every document runs first: the page's call handler, carried by web messages. */
+std::string bridge_script();
+
+/**
+ * Carries the page's calls through a web host: each message `{"id": N, "call": TEXT}` goes to the
+ * call handler, whose answer (from any thread) returns as `{"id": N, "ok": true, "value": JSON}`
+ * or `{"id": N, "ok": false, "error": TEXT}`. Lives as long as the host, until the process ends.
+ */
+class WebHostBridge {
+ public:
+  using CallHandler = std::function<void(std::string text, std::shared_ptr<AnswerOnce> answer)>;
+
+  /** Installs the bridge script in the host's documents. */
+  WebHostBridge(WebHost& host, CallHandler handler);
+  WebHostBridge(const WebHostBridge&) = delete;
+  WebHostBridge& operator=(const WebHostBridge&) = delete;
+
+  /** A web message from the page (main thread). Anything but a call is dropped. */
+  void receive(const std::string& message);
+
+  /** A new document: answers still owed to the old one are dropped, not given to the new one. */
+  void page_replaced() { ++generation_; }
+
+ private:
+  WebHost& host_;
+  CallHandler handler_;
+  std::uint64_t generation_ = 0;  // main thread only
+};
+
+}  // namespace paneloom::window

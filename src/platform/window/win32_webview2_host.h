@@ -1,0 +1,92 @@
+#pragma once
+// The web host on Microsoft Edge WebView2 (the only code that includes WebView2.h): our origin
+// answered from the embedded files, the bridge's web messages, no browser accelerator keys or
+// default context menu, developer tools only when asked for. Main thread (a COM single-threaded
+// apartment with a message loop).
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.h"
+#include "platform/window/web_host.h"
+#include "platform/window/win32_task_queue.h"
+
+struct ICoreWebView2;
+struct ICoreWebView2Controller;
+struct ICoreWebView2Environment;
+
+namespace paneloom::window {
+
+struct WebView2Settings {
+  std::wstring user_data_folder;  // see webview2_user_data_folder
+  std::wstring loader_folder;     // where WebView2Loader.dll is; empty: the program's own folder
+  std::wstring browser_folder;    // a fixed-version runtime; empty: the installed WebView2 Runtime
+  bool devtools = false;          // only for automated test runs
+  bool zoom_keys = false;
+};
+
+/** The web view's storage: `identifier` in the user's local application data folder. */
+Result<std::wstring> webview2_user_data_folder(const std::string& identifier);
+
+/** What a user is told when the WebView2 Runtime is not installed. */
+std::string webview2_runtime_missing_text();
+
+class WebView2Host final : public WebHost {
+ public:
+  using Server = std::function<WebResponse(std::string_view address)>;
+
+  /**
+   * Checks now for the loader and the runtime (an error names what is missing and how to get it),
+   * then makes the web view in `parent`; `events.started` tells how that went. Until then the
+   * host keeps what it is asked to do and does it in order once the view is there. `serve`
+   * answers every request of our origin.
+   */
+  static Result<std::unique_ptr<WebView2Host>> start(HWND parent, WebView2Settings settings,
+                                                     WebHostEvents events, Server serve);
+  ~WebView2Host() override;
+  WebView2Host(const WebView2Host&) = delete;
+  WebView2Host& operator=(const WebView2Host&) = delete;
+
+  void navigate(const std::string& address) override;
+  void add_startup_script(const std::string& script) override;
+  using WebHost::run_script;
+  void run_script(const std::string& script, std::function<void(bool ran)> done) override;
+  void post_message(const std::string& text) override;
+  void post_task(std::function<void()> task) override { tasks_->post(std::move(task)); }
+
+  /** The view's place in the parent's client area (the window's content bounds). */
+  void set_bounds(RECT bounds);
+  /** The parent moved: the view's popups (menus, pickers) follow it. */
+  void parent_moved();
+  /** The app is ending: no more events, and the view's processes end now. */
+  void shut_down();
+
+ private:
+  WebView2Host(HWND parent, WebView2Settings settings, WebHostEvents events, Server serve);
+  HRESULT on_environment(HRESULT error, ICoreWebView2Environment* environment);
+  HRESULT on_controller(HRESULT error, ICoreWebView2Controller* controller);
+  void configure();
+  void when_ready(std::function<void()> operation);
+  void fail(std::string what);
+
+  const HWND parent_;
+  const WebView2Settings settings_;
+  const WebHostEvents events_;
+  const Server serve_;
+  std::unique_ptr<Win32TaskQueue> tasks_;
+  HMODULE loader_ = nullptr;
+  RECT bounds_{};
+  bool ended_ = false;
+  std::vector<std::function<void()>> pending_;                  // asked for before the view was ready
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // handlers outlive the host
+  Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
+  Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
+  Microsoft::WRL::ComPtr<ICoreWebView2> view_;
+};
+
+}  // namespace paneloom::window

@@ -1,0 +1,346 @@
+#include "platform/window/win32_window.h"
+
+#include <dwmapi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/os/os_error.h"
+#include "platform/os/win32_text.h"
+#include "platform/window/win32_hit_test.h"
+
+namespace paneloom::window {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"PaneloomMainWindow";
+constexpr UINT_PTR kCloseWaitTimer = 1;
+// The page gives itself about a second to save before it closes; this is for a page that never does.
+constexpr UINT kPageCloseWaitMs = 1500;
+constexpr int kIconResource = 1;
+
+constexpr COLORREF kDarkBackground = RGB(0x1e, 0x1e, 0x1e);
+
+DWORD window_style(bool resizable) {
+  // A frameless window keeps the styles of a framed one: they give it snapping, the maximise and
+  // minimise animations and the system's resize loop; WM_NCCALCSIZE hides the frame they draw.
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  if (resizable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+  return style;
+}
+
+int scaled(int pixels, UINT dpi) { return MulDiv(pixels, static_cast<int>(dpi), 96); }
+
+Status register_class() {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kWindowClass;
+  window_class.lpfnWndProc = &Win32Window::window_procedure;
+  if (RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
+    return ok_status();
+  return Err{"cannot register the main window's class: " +
+             os::os_error_text(static_cast<int>(GetLastError()))};
+}
+
+// A 32-bit icon from straight RGBA rows; the alpha channel is its mask.
+HICON icon_from_rgba(const WindowIcon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4)
+    return nullptr;
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof(header);
+  header.bV5Width = icon.width;
+  header.bV5Height = -icon.height;  // rows from the top
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00ff0000;
+  header.bV5GreenMask = 0x0000ff00;
+  header.bV5BlueMask = 0x000000ff;
+  header.bV5AlphaMask = 0xff000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP color =
+      CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (color == nullptr) return nullptr;
+  auto* pixels = static_cast<std::uint8_t*>(bits);
+  for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
+    pixels[i + 0] = icon.rgba[i + 2];
+    pixels[i + 1] = icon.rgba[i + 1];
+    pixels[i + 2] = icon.rgba[i + 0];
+    pixels[i + 3] = icon.rgba[i + 3];
+  }
+  HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color;
+  info.hbmMask = mask;
+  HICON made = CreateIconIndirect(&info);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return made;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& config, const WindowIcon& icon,
+                                                         HINSTANCE instance) {
+  if (Status registered = register_class(); !registered) return std::move(registered).take_error();
+  std::unique_ptr<Win32Window> self(new Win32Window(config));
+  const std::wstring title = os::to_utf16(config.title).value_or(std::wstring());
+  const DWORD style = self->frameless_
+                          ? window_style(config.resizable)
+                          : (config.resizable ? WS_OVERLAPPEDWINDOW
+                                              : WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX));
+  HWND hwnd =
+      CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                      config.width, config.height, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+  if (hwnd == nullptr)
+    return Err{"cannot create the main window: " + os::os_error_text(static_cast<int>(GetLastError()))};
+  self->set_icons(icon, instance);
+  self->size_for_dpi(config);
+  if (self->frameless_) {
+    // A one-pixel sliver of frame kept in the client area gives the window the system's shadow.
+    const MARGINS shadow{0, 0, 1, 0};
+    DwmExtendFrameIntoClientArea(hwnd, &shadow);
+  }
+  return self;
+}
+
+Win32Window::~Win32Window() {
+  layout_ = nullptr;
+  resized_ = nullptr;
+  moved_ = nullptr;
+  close_requested_ = nullptr;
+  destroyed_ = nullptr;
+  if (hwnd_ != nullptr) close();
+  if (own_icons_) {
+    if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+    if (small_icon_ != nullptr && small_icon_ != big_icon_) DestroyIcon(small_icon_);
+  }
+}
+
+void Win32Window::set_icons(const WindowIcon& icon, HINSTANCE instance) {
+  const UINT dpi = GetDpiForWindow(hwnd_);
+  if (instance != nullptr) {
+    big_icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                              GetSystemMetricsForDpi(SM_CXICON, dpi),
+                                              GetSystemMetricsForDpi(SM_CYICON, dpi), LR_DEFAULTCOLOR));
+    small_icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                GetSystemMetricsForDpi(SM_CXSMICON, dpi),
+                                                GetSystemMetricsForDpi(SM_CYSMICON, dpi), LR_DEFAULTCOLOR));
+  }
+  if (big_icon_ == nullptr || small_icon_ == nullptr) {
+    // Without the program's icon group (a test program), the configuration's window icon serves.
+    if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+    if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+    big_icon_ = small_icon_ = icon_from_rgba(icon);
+    own_icons_ = true;
+  }
+  if (big_icon_ == nullptr) return;
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+}
+
+void Win32Window::size_for_dpi(const WindowConfig& config) {
+  const UINT dpi = GetDpiForWindow(hwnd_);
+  RECT frame{0, 0, scaled(config.width, dpi), scaled(config.height, dpi)};
+  if (!frameless_)
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), dpi);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  // Centred in the work area of the monitor the system placed it on.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int x = work.left + ((work.right - work.left) - width) / 2;
+  const int y = work.top + ((work.bottom - work.top) - height) / 2;
+  // SWP_FRAMECHANGED has the new client area (WM_NCCALCSIZE) applied now, not at the first resize.
+  SetWindowPos(hwnd_, nullptr, std::max<int>(x, work.left), std::max<int>(y, work.top), width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Win32Window::show() {
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+}
+
+RECT Win32Window::content_bounds() const {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  // Inside the border, so the parent still receives the presses that resize it.
+  if (frameless_ && resizable_ && !IsZoomed(hwnd_)) {
+    const int edge = scaled(kResizeEdge, GetDpiForWindow(hwnd_));
+    InflateRect(&client, -edge, -edge);
+  }
+  return client;
+}
+
+void Win32Window::notify_layout() {
+  if (layout_) layout_(content_bounds());
+}
+
+bool Win32Window::is_maximized() const { return IsZoomed(hwnd_) != FALSE; }
+
+void Win32Window::minimize() { ShowWindow(hwnd_, SW_MINIMIZE); }
+
+void Win32Window::maximize() { ShowWindow(hwnd_, SW_MAXIMIZE); }
+
+void Win32Window::unmaximize() {
+  if (IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+}
+
+void Win32Window::toggle_maximize() { ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE); }
+
+void Win32Window::close() {
+  closing_ = true;
+  if (close_wait_) {
+    KillTimer(hwnd_, kCloseWaitTimer);
+    close_wait_ = false;
+  }
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+}
+
+Status Win32Window::start_dragging() {
+  // Only a press still held moves the window: a move begun after the release would follow the
+  // pointer until the next click.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if ((GetAsyncKeyState(primary) & 0x8000) == 0)
+    return Err{"window.start_dragging needs the primary button held down"};
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // The web view holds the pointer; the system's move loop takes it as a press on the caption,
+  // which also snaps the window to the monitor's edges. Posted, so the page's call returns first.
+  ReleaseCapture();
+  PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION,
+               MAKELPARAM(static_cast<SHORT>(cursor.x), static_cast<SHORT>(cursor.y)));
+  return ok_status();
+}
+
+LRESULT CALLBACK Win32Window::window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    // Tied to its object from its first message on, so its size is ours already while it is made.
+    auto* created = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    created->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->handle(message, wparam, lparam);
+}
+
+LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  const HWND hwnd = hwnd_;
+  switch (message) {
+    case WM_NCCALCSIZE:
+      if (!frameless_ || wparam == FALSE) break;
+      if (IsZoomed(hwnd)) {
+        // A maximised window reaches past the monitor by its frame; the page stays within it.
+        auto& sizes = *reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+        const UINT dpi = GetDpiForWindow(hwnd);
+        const int padding = GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+        const int x = GetSystemMetricsForDpi(SM_CXFRAME, dpi) + padding;
+        const int y = GetSystemMetricsForDpi(SM_CYFRAME, dpi) + padding;
+        InflateRect(&sizes.rgrc[0], -x, -y);
+      }
+      return 0;  // otherwise the whole window is client area
+    case WM_NCACTIVATE:
+      // Without this the system paints its inactive caption over the page for a moment.
+      if (frameless_) return DefWindowProcW(hwnd, message, wparam, -1);
+      break;
+    case WM_NCHITTEST: {
+      if (!frameless_) break;
+      POINT point{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))};
+      ScreenToClient(hwnd, &point);
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      const FrameState frame{.client = SIZE{client.right, client.bottom},
+                             .dpi = GetDpiForWindow(hwnd),
+                             .maximized = IsZoomed(hwnd) != FALSE,
+                             .resizable = resizable_,
+                             .drag_regions = drag_regions_};
+      return frame_hit_test(frame, point);
+    }
+    case WM_GETMINMAXINFO: {
+      auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
+      const UINT dpi = GetDpiForWindow(hwnd);
+      RECT minimum{0, 0, scaled(min_size_.cx, dpi), scaled(min_size_.cy, dpi)};
+      if (!frameless_)
+        AdjustWindowRectExForDpi(&minimum, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                                 static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), dpi);
+      limits.ptMinTrackSize = POINT{minimum.right - minimum.left, minimum.bottom - minimum.top};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      notify_layout();
+      return 0;
+    }
+    case WM_SIZE: {
+      if (wparam == SIZE_MINIMIZED) return 0;
+      const SIZE client{LOWORD(lparam), HIWORD(lparam)};
+      const bool maximized = wparam == SIZE_MAXIMIZED;
+      notify_layout();
+      if (client.cx != last_client_.cx || client.cy != last_client_.cy || maximized != last_maximized_) {
+        last_client_ = client;
+        last_maximized_ = maximized;
+        const UINT dpi = GetDpiForWindow(hwnd);
+        if (resized_)
+          resized_(MulDiv(client.cx, 96, static_cast<int>(dpi)),
+                   MulDiv(client.cy, 96, static_cast<int>(dpi)));
+      }
+      return 0;
+    }
+    case WM_MOVE:
+      if (moved_) moved_();
+      return 0;
+    case WM_ERASEBKGND: {
+      // What shows around the page (the resize border) and before it has drawn.
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      HBRUSH brush = CreateSolidBrush(dark_ ? kDarkBackground : RGB(0xff, 0xff, 0xff));
+      FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+      DeleteObject(brush);
+      return 1;
+    }
+    case WM_CLOSE:
+      if (closing_ || !close_requested_) {
+        close();
+        return 0;
+      }
+      // Asked once; a second request while the page saves changes nothing.
+      if (close_wait_) return 0;
+      if (close_requested_()) {
+        close_wait_ = true;
+        SetTimer(hwnd, kCloseWaitTimer, kPageCloseWaitMs, nullptr);
+      } else {
+        close();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wparam != kCloseWaitTimer) break;
+      close();
+      return 0;
+    case WM_NCDESTROY: {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      const auto destroyed = std::move(destroyed_);
+      if (destroyed) destroyed();
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace paneloom::window

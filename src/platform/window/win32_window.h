@@ -1,0 +1,102 @@
+#pragma once
+// The main window on Windows: frameless with the system's own resize border, snap and maximise
+// (its styles keep WS_THICKFRAME, WS_CAPTION and WS_MAXIMIZEBOX; WM_NCCALCSIZE gives the whole
+// window to the client area), sized for its monitor's DPI, with the page's window operations and
+// the resized and close-requested notifications. Main thread only.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "lib/result.h"
+#include "platform/window/app_context.h"
+
+namespace paneloom::window {
+
+class Win32Window {
+ public:
+  /** The window, hidden until `show`; `instance` holds the program's icon group (id 1), if any. */
+  static Result<std::unique_ptr<Win32Window>> create(const WindowConfig& config, const WindowIcon& icon,
+                                                     HINSTANCE instance);
+  ~Win32Window();
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  void show();
+
+  /** Where the web view goes, in client coordinates: inside the resize border unless maximised. */
+  RECT content_bounds() const;
+  /** Called with the new content bounds whenever they change (size, DPI, maximised state). */
+  void on_layout(std::function<void(RECT content)> handler) { layout_ = std::move(handler); }
+
+  /** Called after every change of the client area's size, in pixels at 96 DPI. */
+  void on_resized(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
+
+  /**
+   * Called when the system asks the window to close. Returning true means the page was asked and
+   * will close the window itself (`close`); one that has not within the wait is closed anyway.
+   * Returning false (or no handler) closes it at once.
+   */
+  void on_close_requested(std::function<bool()> handler) { close_requested_ = std::move(handler); }
+
+  /** Called after the window moved (the web view's popups follow it). */
+  void on_moved(std::function<void()> handler) { moved_ = std::move(handler); }
+
+  /** Called once the window is gone. */
+  void on_destroyed(std::function<void()> handler) { destroyed_ = std::move(handler); }
+
+  /** The page's drag regions in client coordinates: there the window answers as its caption. */
+  void set_drag_regions(std::vector<RECT> regions) { drag_regions_ = std::move(regions); }
+
+  // The page's window operations.
+  bool is_maximized() const;
+  void minimize();
+  void maximize();
+  void unmaximize();
+  void toggle_maximize();
+  /** Closes the window without asking the page first. */
+  void close();
+  /** Moves the window with the pointer, as a press on its caption would; needs the press held. */
+  Status start_dragging();
+  void drag_region_maximize() { toggle_maximize(); }
+
+ private:
+  explicit Win32Window(const WindowConfig& config)
+      : resizable_(config.resizable),
+        frameless_(!config.decorations),
+        dark_(config.dark_theme),
+        min_size_{config.min_width, config.min_height} {}
+
+ public:
+  // The class's window procedure (public only for the class registration).
+  static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void set_icons(const WindowIcon& icon, HINSTANCE instance);
+  void size_for_dpi(const WindowConfig& config);
+  void notify_layout();
+
+  HWND hwnd_ = nullptr;
+  const bool resizable_;
+  const bool frameless_;
+  const bool dark_;
+  const SIZE min_size_;  // at 96 DPI
+  bool closing_ = false;
+  bool close_wait_ = false;  // a close request the page has not yet answered
+  HICON big_icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+  bool own_icons_ = false;  // made from the configuration's pixels, not loaded from resources
+  SIZE last_client_{};
+  bool last_maximized_ = false;
+  std::vector<RECT> drag_regions_;
+  std::function<void(RECT)> layout_;
+  std::function<void(int, int)> resized_;
+  std::function<bool()> close_requested_;
+  std::function<void()> moved_;
+  std::function<void()> destroyed_;
+};
+
+}  // namespace paneloom::window

@@ -1,0 +1,282 @@
+#include "platform/window/win32_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace paneloom::window {
+namespace {
+
+using namespace std::chrono_literals;
+
+WindowConfig main_window() {
+  WindowConfig config;
+  config.title = "Paneloom — 視窗";
+  config.width = 1000;
+  config.height = 680;
+  config.min_width = 480;
+  config.min_height = 320;
+  config.decorations = false;
+  config.dark_theme = true;
+  return config;
+}
+
+int scaled(int pixels, HWND hwnd) { return MulDiv(pixels, static_cast<int>(GetDpiForWindow(hwnd)), 96); }
+
+SIZE window_size(HWND hwnd) {
+  RECT frame{};
+  GetWindowRect(hwnd, &frame);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Runs the thread's messages until `done` holds; false once `limit` has passed without it.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(5);
+  }
+  return true;
+}
+
+void pump_for(std::chrono::milliseconds span) {
+  pump_until([] { return false; }, span);
+}
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The test program links the program's resources: its icon group and its manifest.
+    auto made = Win32Window::create(main_window(), WindowIcon{}, GetModuleHandleW(nullptr));
+    ASSERT_TRUE(made.ok()) << made.error();
+    window = std::move(made).value();
+    window->on_destroyed([this] { destroyed = true; });
+    window->show();
+    pump_for(100ms);
+  }
+
+  LRESULT hit(int x, int y) const {
+    RECT frame{};
+    GetWindowRect(window->hwnd(), &frame);
+    return SendMessageW(window->hwnd(), WM_NCHITTEST, 0, MAKELPARAM(frame.left + x, frame.top + y));
+  }
+
+  std::unique_ptr<Win32Window> window;
+  bool destroyed = false;
+};
+
+TEST_F(Win32WindowTest, is_frameless_with_the_styles_that_give_snap_and_maximise) {
+  const HWND hwnd = window->hwnd();
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_CAPTION | WS_MAXIMIZEBOX | WS_MINIMIZEBOX),
+            static_cast<DWORD>(WS_THICKFRAME | WS_CAPTION | WS_MAXIMIZEBOX | WS_MINIMIZEBOX));
+  // The whole window is client area.
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const SIZE size = window_size(hwnd);
+  EXPECT_EQ(client.right, size.cx);
+  EXPECT_EQ(client.bottom, size.cy);
+
+  wchar_t title[64]{};
+  GetWindowTextW(hwnd, title, 64);
+  EXPECT_EQ(std::wstring(title), L"Paneloom — 視窗");
+  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(Win32WindowTest, is_the_configured_size_for_its_dpi_centred_in_the_work_area) {
+  const HWND hwnd = window->hwnd();
+  const SIZE size = window_size(hwnd);
+  EXPECT_EQ(size.cx, scaled(1000, hwnd));
+  EXPECT_EQ(size.cy, scaled(680, hwnd));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT frame{};
+  GetWindowRect(hwnd, &frame);
+  EXPECT_LE(std::abs((frame.left - monitor.rcWork.left) - (monitor.rcWork.right - frame.right)), 1);
+  EXPECT_LE(std::abs((frame.top - monitor.rcWork.top) - (monitor.rcWork.bottom - frame.bottom)), 1);
+}
+
+TEST_F(Win32WindowTest, keeps_its_minimum_size) {
+  const HWND hwnd = window->hwnd();
+  MINMAXINFO limits{};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, scaled(480, hwnd));
+  EXPECT_EQ(limits.ptMinTrackSize.y, scaled(320, hwnd));
+
+  SetWindowPos(hwnd, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+  const SIZE size = window_size(hwnd);
+  EXPECT_EQ(size.cx, scaled(480, hwnd));
+  EXPECT_EQ(size.cy, scaled(320, hwnd));
+}
+
+TEST_F(Win32WindowTest, answers_hit_tests_with_its_border_drag_region_and_page) {
+  const HWND hwnd = window->hwnd();
+  const SIZE size = window_size(hwnd);
+  window->set_drag_regions({RECT{0, 0, size.cx, scaled(36, hwnd)}});
+  EXPECT_EQ(hit(0, 0), HTTOPLEFT);
+  EXPECT_EQ(hit(size.cx - 1, size.cy - 1), HTBOTTOMRIGHT);
+  EXPECT_EQ(hit(0, size.cy / 2), HTLEFT);
+  EXPECT_EQ(hit(size.cx / 2, 0), HTTOP);
+  EXPECT_EQ(hit(size.cx / 2, scaled(20, hwnd)), HTCAPTION);
+  EXPECT_EQ(hit(size.cx / 2, size.cy / 2), HTCLIENT);
+}
+
+TEST_F(Win32WindowTest, maximises_restores_and_toggles) {
+  const HWND hwnd = window->hwnd();
+  const SIZE restored = window_size(hwnd);
+  EXPECT_FALSE(window->is_maximized());
+
+  window->maximize();
+  pump_for(50ms);
+  ASSERT_TRUE(window->is_maximized());
+  EXPECT_TRUE(IsZoomed(hwnd));
+  // Inset by the frame the maximised window reaches past the monitor with, and without a border.
+  RECT frame{};
+  GetWindowRect(hwnd, &frame);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const UINT dpi = GetDpiForWindow(hwnd);
+  const int inset = GetSystemMetricsForDpi(SM_CXFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+  EXPECT_EQ(client.right, frame.right - frame.left - 2 * inset);
+  const RECT content = window->content_bounds();
+  EXPECT_TRUE(EqualRect(&content, &client));
+  POINT corner{0, 0};
+  ClientToScreen(hwnd, &corner);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCLIENT);
+
+  window->unmaximize();
+  pump_for(50ms);
+  EXPECT_FALSE(window->is_maximized());
+  EXPECT_EQ(window_size(hwnd).cx, restored.cx);
+  EXPECT_EQ(window_size(hwnd).cy, restored.cy);
+  window->unmaximize();  // not maximised: nothing changes
+  EXPECT_FALSE(window->is_maximized());
+  EXPECT_FALSE(IsIconic(hwnd));
+
+  window->toggle_maximize();
+  EXPECT_TRUE(window->is_maximized());
+  window->toggle_maximize();
+  EXPECT_FALSE(window->is_maximized());
+  window->drag_region_maximize();
+  EXPECT_TRUE(window->is_maximized());
+  window->drag_region_maximize();
+  EXPECT_FALSE(window->is_maximized());
+}
+
+TEST_F(Win32WindowTest, minimises) {
+  window->minimize();
+  pump_for(50ms);
+  EXPECT_TRUE(IsIconic(window->hwnd()));
+  EXPECT_FALSE(window->is_maximized());
+}
+
+TEST_F(Win32WindowTest, the_page_lies_inside_the_border_unless_maximised) {
+  const HWND hwnd = window->hwnd();
+  std::vector<RECT> layouts;
+  window->on_layout([&](RECT content) { layouts.push_back(content); });
+  const RECT content = window->content_bounds();
+  const int edge = scaled(4, hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(content.left, edge);
+  EXPECT_EQ(content.top, edge);
+  EXPECT_EQ(content.right, client.right - edge);
+  EXPECT_EQ(content.bottom, client.bottom - edge);
+
+  SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_FALSE(layouts.empty());
+  EXPECT_EQ(layouts.back().right, scaled(800, hwnd) - edge);
+  EXPECT_EQ(layouts.back().bottom, scaled(600, hwnd) - edge);
+}
+
+TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
+  const HWND hwnd = window->hwnd();
+  std::vector<std::pair<int, int>> sizes;
+  window->on_resized([&](int width, int height) { sizes.emplace_back(width, height); });
+  SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes.back(), std::make_pair(800, 600));
+  // The same size again is no news.
+  SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(sizes.size(), 1u);
+  // Maximising may settle in more than one step; the last news is the maximised size.
+  window->maximize();
+  pump_for(50ms);
+  ASSERT_GE(sizes.size(), 2u);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int dpi = static_cast<int>(GetDpiForWindow(hwnd));
+  EXPECT_EQ(sizes.back(), std::make_pair(MulDiv(client.right, 96, dpi), MulDiv(client.bottom, 96, dpi)));
+  EXPECT_NE(sizes.back(), std::make_pair(800, 600));
+}
+
+TEST_F(Win32WindowTest, tells_when_it_moved) {
+  int moves = 0;
+  window->on_moved([&] { ++moves; });
+  RECT frame{};
+  GetWindowRect(window->hwnd(), &frame);
+  SetWindowPos(window->hwnd(), nullptr, frame.left + 40, frame.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_GE(moves, 1);
+  const int after_move = moves;
+  SetWindowPos(window->hwnd(), nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(moves, after_move);
+}
+
+TEST_F(Win32WindowTest, a_close_nobody_answers_for_closes_at_once) {
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(pump_until([&] { return destroyed; }, 2s)) << "the window was not destroyed";
+  EXPECT_EQ(window->hwnd(), nullptr);
+}
+
+TEST_F(Win32WindowTest, a_close_the_page_does_not_answer_waits_then_closes_anyway) {
+  int asked = 0;
+  window->on_close_requested([&] {
+    ++asked;
+    return true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  pump_for(300ms);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(destroyed);
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);  // asked once only
+  ASSERT_TRUE(pump_until([&] { return destroyed; }, 5s)) << "the window was not closed after the wait";
+  EXPECT_EQ(asked, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1400ms);
+}
+
+TEST_F(Win32WindowTest, the_page_closes_the_window_it_was_asked_to) {
+  window->on_close_requested([] { return true; });
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  pump_for(100ms);
+  ASSERT_FALSE(destroyed);
+  window->close();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(Win32WindowTest, a_close_the_page_declines_to_ask_about_closes_at_once) {
+  window->on_close_requested([] { return false; });
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(pump_until([&] { return destroyed; }, 2s)) << "the window was not destroyed";
+}
+
+TEST_F(Win32WindowTest, dragging_needs_the_primary_button_held) {
+  auto started = window->start_dragging();
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error(), "window.start_dragging needs the primary button held down");
+}
+
+}  // namespace
+}  // namespace paneloom::window
