@@ -59,18 +59,13 @@ std::string bridge_script() {
     if (reply.ok) call.resolve(reply.value);
     else call.reject(new Error(reply.error));
   });
-  const paneloom = Object.freeze({
-    postMessage(text) {
-      return new Promise((resolve, reject) => {
-        const id = next++;
-        pending.set(id, { resolve, reject });
-        webview.postMessage(JSON.stringify({ id, call: String(text) }));
-      });
-    },
-  });
-  Object.defineProperty(window, "webkit", {
-    value: Object.freeze({ messageHandlers: Object.freeze({ paneloom }) }),
-  });
+  const post = (text) =>
+    new Promise((resolve, reject) => {
+      const id = next++;
+      pending.set(id, { resolve, reject });
+      webview.postMessage(JSON.stringify({ id, call: String(text) }));
+    });
+  Object.defineProperty(window, "__paneloomPost", { value: post });
 })();)js";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The page as a WebView2 host serves and talks to it, free of the system's headers: its one origin,
-// the answers for its files, and the bridge that gives the page the same call handler
-// (`window.webkit.messageHandlers.paneloom.postMessage`) as on WebKitGTK, over web messages.
+// the answers for its files, and the bridge that gives the page the same posting function
+// (`window.__paneloomPost`) as on WebKitGTK, over web messages.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -26,7 +26,7 @@ bool is_webview2_page(std::string_view address);
 /** The answer for a request of the origin: the embedded file its path resolves to, or 404. */
 WebResponse serve_web_request(std::span<const EmbeddedFile> table, std::string_view address);
 
-/** The script every document runs first: the page's call handler, carried by web messages. */
+/** The script every document runs first: the page's posting function, carried by web messages. */
 std::string bridge_script();
 
 /**

@@ -68,7 +68,7 @@ struct BridgeFixture : ::testing::Test {
 TEST_F(BridgeFixture, installs_the_page_handler_before_the_page_scripts) {
   ASSERT_EQ(host.startup_scripts.size(), 1u);
   EXPECT_EQ(host.startup_scripts.front(), bridge_script());
-  EXPECT_NE(bridge_script().find("messageHandlers"), std::string::npos);
+  EXPECT_NE(bridge_script().find("__paneloomPost"), std::string::npos);
   EXPECT_NE(bridge_script().find("chrome.webview"), std::string::npos);
 }
 
