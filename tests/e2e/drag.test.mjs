@@ -575,7 +575,13 @@ describe("the search bar", () => {
     await waitForMatch(null, "beta's match");
 
     await clickAt(app, at((await paneView(app, "alpha")).body, 0.5, 0.5));
-    await waitForPane(app, "alpha", (view) => view.focused, "alpha to become the active pane");
+    // The shortcut is pressed once alpha's terminal has the keys, not only the ring.
+    await waitForPane(
+      app,
+      "alpha",
+      (view) => view.focused && view.terminalFocused,
+      "alpha to become the active pane with the keys",
+    );
     await ctrlShift(app, "f");
     const alpha = await waitForPane(
       app,
