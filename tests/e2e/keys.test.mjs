@@ -73,6 +73,13 @@ async function typedKeysReach(app, title, step) {
 }
 
 /** Starts on alpha | beta, both shells drawn, alpha's terminal with the keys. */
+/** The single pane alpha, once its shell has started. */
+async function startAlphaAlone() {
+  const app = await startWithLayout(leaf(ALPHA, "alpha"), ALPHA);
+  await patiently(async () => !(await paneView(app, "alpha")).booting, "alpha's shell");
+  return app;
+}
+
 async function startTwoPanes() {
   const app = await startWithLayout(
     split("outer-1", "row", [leaf(ALPHA, "alpha"), leaf(BETA, "beta")]),
@@ -311,11 +318,7 @@ function dragSlowly(x, y, dx) {
 describe("tabs after a tab drag", () => {
   let app;
   before(async () => {
-    app = await startWithLayout(leaf(ALPHA, "alpha"), ALPHA);
-    await patiently(
-      async () => !(await paneView(app, "alpha")).booting,
-      "alpha's shell",
-    );
+    app = await startAlphaAlone();
     for (let tabs = 2; tabs <= 3; tabs++) {
       await press(await centreOf(app, ".newtab"));
       await patiently(
@@ -365,11 +368,7 @@ describe("tabs after a tab drag", () => {
 describe("a middle click in a terminal", () => {
   let app;
   before(async () => {
-    app = await startWithLayout(leaf(ALPHA, "alpha"), ALPHA);
-    await patiently(
-      async () => !(await paneView(app, "alpha")).booting,
-      "alpha's shell",
-    );
+    app = await startAlphaAlone();
     await patiently(
       async () => (await paneView(app, "alpha")).terminalFocused,
       "alpha's keys",
