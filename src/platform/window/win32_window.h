@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "lib/result.h"
-#include "platform/window/app_context.h"
+#include "base/result.h"
+#include "shell/app_context.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 class Win32Window {
  public:
   /** The window, hidden until `show`; `instance` holds the program's icon group (id 1), if any. */
-  static Result<std::unique_ptr<Win32Window>> create(const WindowConfig& config, const WindowIcon& icon,
-                                                     HINSTANCE instance);
+  static Result<std::unique_ptr<Win32Window>> create(const shell::WindowConfig& config,
+                                                     const shell::WindowIcon& icon, HINSTANCE instance);
   ~Win32Window();
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -63,7 +63,7 @@ class Win32Window {
   void drag_region_maximize() { toggle_maximize(); }
 
  private:
-  explicit Win32Window(const WindowConfig& config)
+  explicit Win32Window(const shell::WindowConfig& config)
       : resizable_(config.resizable),
         frameless_(!config.decorations),
         dark_(config.dark_theme),
@@ -75,8 +75,8 @@ class Win32Window {
 
  private:
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void set_icons(const WindowIcon& icon, HINSTANCE instance);
-  void size_for_dpi(const WindowConfig& config);
+  void set_icons(const shell::WindowIcon& icon, HINSTANCE instance);
+  void size_for_dpi(const shell::WindowConfig& config);
   void notify_layout();
 
   HWND hwnd_ = nullptr;
@@ -99,4 +99,4 @@ class Win32Window {
   std::function<void()> destroyed_;
 };
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

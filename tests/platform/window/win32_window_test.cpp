@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 using namespace std::chrono_literals;
 
-WindowConfig main_window() {
-  WindowConfig config;
+shell::WindowConfig main_window() {
+  shell::WindowConfig config;
   config.title = "Paneloom — 視窗";
   config.width = 1000;
   config.height = 680;
@@ -57,7 +57,7 @@ class Win32WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The test program links the program's resources: its icon group and its manifest.
-    auto made = Win32Window::create(main_window(), WindowIcon{}, GetModuleHandleW(nullptr));
+    auto made = Win32Window::create(main_window(), shell::WindowIcon{}, GetModuleHandleW(nullptr));
     ASSERT_TRUE(made.ok()) << made.error();
     window = std::move(made).value();
     window->on_destroyed([this] { destroyed = true; });
@@ -279,4 +279,4 @@ TEST_F(Win32WindowTest, dragging_needs_the_primary_button_held) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window
