@@ -1,8 +1,8 @@
 #include "platform/pty/posix_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +20,7 @@
 #include "base/decode_errors.h"
 #include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
+#include "platform/os/unique_fd.h"
 #include "platform/pty/command_text.h"
 #include "platform/pty/posix_session.h"
 
@@ -319,22 +320,62 @@ class PosixShellProcess final : public ShellProcess {
   bool waited_ = false;
 };
 
-// posix_spawn's attribute and file-action records, released on every path.
-struct SpawnRecords {
-  SpawnRecords() {
-    ::posix_spawnattr_init(&attr);
-    ::posix_spawn_file_actions_init(&actions);
-  }
-  ~SpawnRecords() {
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attr);
-  }
-  SpawnRecords(const SpawnRecords&) = delete;
-  SpawnRecords& operator=(const SpawnRecords&) = delete;
-
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_t actions;
+// What the child does between fork and exec, all made before the fork: the child may only make
+// system calls, since the host's other threads may hold any lock (the allocator's among them).
+struct ChildPlan {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const char* cwd;  // nullptr: stay in the host's
+  const char* terminal;
+  const rlimit* descriptors;  // nullptr: keep the host's
+  int report;                 // close-on-exec pipe: the errno of the step that failed
 };
+
+[[noreturn]] void run_child(const ChildPlan& plan) noexcept {
+  // Default dispositions first, then no blocked signals: a handler of the host never runs here.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    (void)::sigaction(signal_number, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  // A new session, so that opening the terminal makes it the controlling terminal.
+  bool ok = ::setsid() >= 0 && (!plan.cwd || ::chdir(plan.cwd) == 0);
+  if (ok) {
+    const int terminal = ::open(plan.terminal, O_RDWR);
+    ok = terminal >= 0;
+    for (int target = 0; ok && target <= 2; ++target)
+      ok = terminal == target || ::dup2(terminal, target) == target;
+    if (ok && terminal > 2) ::close(terminal);
+  }
+  // Descriptors other libraries opened without close-on-exec must not reach the shell.
+  if (ok && plan.report > 3) ok = ::close_range(3, static_cast<unsigned>(plan.report) - 1, 0) == 0;
+  if (ok) ok = ::close_range(static_cast<unsigned>(plan.report) + 1, ~0U, 0) == 0;
+  // The limit is the shell's before its first instruction runs.
+  if (ok && plan.descriptors) ok = ::setrlimit(RLIMIT_NOFILE, plan.descriptors) == 0;
+  if (ok) ::execve(plan.program, plan.argv, plan.envp);
+  const int failed = errno;
+  (void)!::write(plan.report, &failed, sizeof failed);
+  ::_exit(127);
+}
+
+// Starts the child and waits for its exec: 0 when it ran the program, else the errno that stopped
+// it (the child is then reaped).
+int start_child(const ChildPlan& plan, pid_t& pid) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  // Blocked across the fork, so that no signal reaches the child before its handlers are reset.
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+  pid = ::fork();
+  if (pid == 0) run_child(plan);
+  const int fork_error = pid < 0 ? errno : 0;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return fork_error;
+}
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -381,7 +422,7 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   const std::string program = resolve_program(command.program(), command.find_env("PATH"));
   const std::optional<std::string> cwd = choose_working_directory(command);
 
-  // Everything the child needs is built here: posix_spawn's child runs only system calls until exec.
+  // Everything the child needs is built here: the child runs only system calls until exec.
   std::vector<std::string> arg_texts{command.program()};
   arg_texts.insert(arg_texts.end(), command.args().begin(), command.args().end());
   std::vector<std::string> env_texts;
@@ -390,41 +431,46 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   std::vector<char*> argv = pointers_to(arg_texts);
   std::vector<char*> envp = pointers_to(env_texts);
 
-  SpawnRecords records;
-  sigset_t no_signals;
-  sigset_t all_signals;
-  sigemptyset(&no_signals);
-  sigfillset(&all_signals);
-  // A new session, so that opening the terminal below makes it the controlling terminal; the
-  // host's blocked or ignored signals are not passed on.
-  int rc = ::posix_spawnattr_setflags(&records.attr,
-                                      POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  if (rc == 0) rc = ::posix_spawnattr_setsigmask(&records.attr, &no_signals);
-  if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&records.attr, &all_signals);
-  if (rc == 0 && cwd) rc = ::posix_spawn_file_actions_addchdir_np(&records.actions, cwd->c_str());
-  if (rc == 0) rc = ::posix_spawn_file_actions_addopen(&records.actions, 0, terminal_path.c_str(), O_RDWR, 0);
-  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(&records.actions, 0, 1);
-  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(&records.actions, 0, 2);
-  // Descriptors other libraries opened without close-on-exec must not reach the shell.
-  if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(&records.actions, 3);
-  if (rc != 0) return Err{"posix_spawn attributes failed: " + os_error_text(rc)};
+  // The host raised its own soft limit for its panes' descriptors; the shell gets back the one the
+  // host started with (programs using select() cannot take descriptors past 1023).
+  std::optional<rlimit> descriptors;
+  if (const auto started = platform::os::started_soft_descriptor_limit()) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && *started < limit.rlim_cur) {
+      limit.rlim_cur = static_cast<rlim_t>(*started);
+      descriptors = limit;
+    }
+  }
 
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return Err{"spawn report pipe failed: " + os_error_text(errno)};
+  platform::os::UniqueFd report_read(report[0]);
+  platform::os::UniqueFd report_write(report[1]);
+  const ChildPlan plan{program.c_str(),
+                       argv.data(),
+                       envp.data(),
+                       cwd ? cwd->c_str() : nullptr,
+                       terminal_path.c_str(),
+                       descriptors ? &*descriptors : nullptr,
+                       report[1]};
   pid_t pid = 0;
-  rc = ::posix_spawn(&pid, program.c_str(), &records.actions, &records.attr, argv.data(), envp.data());
+  int rc = start_child(plan, pid);
+  (void)report_write.close();
+  if (rc == 0) {
+    int failed = 0;
+    ssize_t got = 0;
+    do got = ::read(report_read.get(), &failed, sizeof failed);
+    while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof failed)) {
+      rc = failed;
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
   if (rc != 0)
     return Err{"posix_spawn `" + command_line_text(program, command.args()) + "` in cwd `" + cwd_text(cwd) +
                "` failed: " + os_error_text(rc)};
   auto process = std::make_unique<PosixShellProcess>(pid);
-  // The host raised its own soft limit for its panes' descriptors; the shell gets back the one the
-  // host started with (programs using select() cannot take descriptors past 1023). posix_spawn sets
-  // no limits, so this follows the start at once, before a shell has read its first line.
-  if (const auto started = platform::os::started_soft_descriptor_limit()) {
-    rlimit limit{};
-    if (::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) == 0 && *started < limit.rlim_cur) {
-      limit.rlim_cur = static_cast<rlim_t>(*started);
-      (void)::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr);
-    }
-  }
   return std::unique_ptr<ShellProcess>(std::move(process));
 }
 
