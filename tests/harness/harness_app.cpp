@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
+#include "shell/page_script.h"
 
 namespace paneloom::harness {
 
@@ -23,6 +24,13 @@ void LinePrinter::close() {
 bool PrintingChannel::send(std::string message) {
   nlohmann::ordered_json line = {{"channel", id_}, {"message", std::move(message)}};
   return printer_.print(base::json_text(line));
+}
+
+bool PrintingChannel::send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
+                                      std::string_view suffix) {
+  // The carriage is JSON already: it goes into the line as it is.
+  return printer_.print(R"({"channel":)" + std::to_string(id_) + R"(,"message":)" +
+                        shell::js_bytes_message(prefix, bytes, suffix) + "}");
 }
 
 shell::OutputChannelPtr HarnessAppHandle::channel(std::uint64_t id) {

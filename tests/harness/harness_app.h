@@ -5,7 +5,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "shell/app_handle.h"
 
@@ -24,12 +26,18 @@ class LinePrinter {
   bool closed_ = false;
 };
 
-/** Prints each message as {"channel": id, "message": text}. */
+/**
+ * Prints each message as the page would be handed it: {"channel": id, "message": text}, or, for
+ * text around a run of bytes, "message" being the carriage {"p": text before, "b": the bytes in
+ * base64, "s": text after}.
+ */
 class PrintingChannel : public shell::OutputChannel {
  public:
   PrintingChannel(std::uint64_t id, LinePrinter& printer) : id_(id), printer_(printer) {}
 
   bool send(std::string message) override;
+  bool send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
+                       std::string_view suffix) override;
   std::uint64_t id() const override { return id_; }
 
  private:

@@ -2,9 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string_view>
+
 namespace paneloom::testing {
 
 using nlohmann::json;
+
+namespace {
+
+/** Standard base64 with padding; a character outside the alphabet fails the test. */
+std::string base64_decoded(const std::string& text) {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  EXPECT_EQ(text.size() % 4, 0u) << text;
+  std::string bytes;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    const auto value = kAlphabet.find(c);
+    EXPECT_NE(value, std::string_view::npos) << "not base64: " << text;
+    group = group << 6 | static_cast<std::uint32_t>(value & 63);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<char>(group >> bits & 0xff));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
 
 void HarnessProcess::send_text(const std::string& text) {
   EXPECT_TRUE(child_.write(text + "\n")) << "the harness took no input";
@@ -65,12 +94,18 @@ void SessionLines::take(const json& line) {
     return;
   }
   EXPECT_EQ(line["channel"], channel);
-  const json message = json::parse(line["message"].get<std::string>());
-  if (message["type"] == "data") {
+  const json& message = line["message"];
+  // Output comes carried, as the page gets it; anything else is the exit message's JSON text.
+  if (message.is_object()) {
+    EXPECT_EQ(message["p"], R"({"type":"data","bytes":)") << line;
+    EXPECT_EQ(message["s"], "}") << line;
     EXPECT_FALSE(exit_code) << "output after the exit message";
-    for (int byte : message["bytes"]) output += static_cast<char>(byte);
+    output += base64_decoded(message["b"].get<std::string>());
+    return;
   }
-  if (message["type"] == "exit") exit_code = message["code"];
+  const json exit = json::parse(message.get<std::string>());
+  EXPECT_EQ(exit["type"], "exit") << line;
+  exit_code = exit["code"];
 }
 
 }  // namespace paneloom::testing

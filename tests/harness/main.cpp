@@ -1,8 +1,8 @@
 // paneloom-dispatch-harness: runs host commands through the real dispatcher without a window.
 // Reads one request per line from standard input, {"cmd": NAME, "args": VALUE} (or "raw": TEXT for
 // a bytes payload), and prints one line per answer, {"ok": VALUE} or {"err": TEXT}, plus one line
-// {"channel": N, "message": TEXT} per message sent on a channel. Exits 0 at end of input once every
-// request has been answered.
+// {"channel": N, "message": M} per message sent on a channel, M as the page gets it (a shell's output
+// carried in base64). Exits 0 at end of input once every request has been answered.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

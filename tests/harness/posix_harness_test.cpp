@@ -43,6 +43,31 @@ TEST(DispatchHarness, prints_a_sessions_output_and_exit_on_its_channel) {
   EXPECT_EQ(harness.wait_exit(), 0);
 }
 
+// Each line holds the message as the page's channel gets it: output as its carriage, the text around
+// the bytes with the bytes in base64, and the exit as its JSON text.
+TEST(DispatchHarness, prints_output_carried_in_base64_and_the_exit_as_its_text) {
+  HarnessProcess harness;
+  harness.send({{"cmd", "spawn_pty"},
+                {"args",
+                 {{"paneId", "p"},
+                  {"opts", {{"shell", "/bin/sh"}, {"args", {"-c", R"(printf '\033[1mhi\n')"}}}},
+                  {"onOutput", "__PANELOOM_CHANNEL__:5"}}}});
+  const std::string data_head = R"({"channel":5,"message":{"p":"{\"type\":\"data\",\"bytes\":","b":")";
+  const std::string data_tail = R"(","s":"}"}})";
+  const std::string exit_line = R"({"channel":5,"message":"{\"type\":\"exit\",\"code\":0}"})";
+  SessionLines session(5);
+  while (!session.exit_code) {
+    const auto line = harness.next_text();
+    ASSERT_TRUE(line) << "no exit line came";
+    if (!line->starts_with(R"({"channel")")) continue;
+    EXPECT_TRUE(*line == exit_line || (line->starts_with(data_head) && line->ends_with(data_tail))) << *line;
+    session.take(json::parse(*line));
+  }
+  EXPECT_EQ(session.output, "\x1b[1mhi\r\n");
+  harness.close_input();
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
 // A write into a pane that reads nothing stays unanswered until its session ends; end of input
 // must not cut that answer off.
 TEST(DispatchHarness, prints_later_answers_before_leaving) {

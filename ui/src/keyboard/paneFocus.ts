@@ -1,20 +1,9 @@
 // The keys go to the active pane: its terminal takes the keyboard focus whenever the active pane changes
 // and whenever the focus has fallen to nothing, unless something floating over the panes holds the keys.
-import { overlayOpen } from "../model/uiStore";
+import { activePaneId } from "../model/activePaneId";
+import { workspaceStore } from "../model/workspaceStore";
+import { mayTakeFocus } from "../terminal/focusRule";
 import { getSession } from "../terminal/sessionRegistry";
-import { activePaneId } from "../views/drag/activePaneId";
-
-const TEXT_ENTRY = "input, textarea, select, [contenteditable]";
-
-/**
- * A terminal may take the focus unless an overlay is open or the user is typing in a field outside the
- * panes (renaming a tab, say); fields inside a pane, its search field included, give way.
- */
-export function mayTakeFocus(doc: Document = document): boolean {
-  if (overlayOpen()) return false;
-  const focused = doc.activeElement;
-  return !(focused instanceof Element && focused.matches(TEXT_ENTRY) && !focused.closest(".pane"));
-}
 
 /** Gives the pane's terminal the keyboard focus when its view is shown and nothing holds the keys. */
 export function focusPaneTerminal(paneId: string): void {
@@ -37,7 +26,7 @@ function focusIsNowhere(): boolean {
  */
 export function returnFocusSoon(): void {
   setTimeout(() => {
-    const paneId = activePaneId();
+    const paneId = activePaneId(workspaceStore.getState());
     if (paneId !== null && focusIsNowhere()) focusPaneTerminal(paneId);
   }, 0);
 }

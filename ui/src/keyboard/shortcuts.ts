@@ -1,11 +1,11 @@
 // The window's keyboard shortcuts. Keys are told by their physical code, so every chord sits on the
 // same keys in every keyboard layout. The first test that holds is the only one that acts.
 import { clipboard } from "../host";
+import { activePaneId } from "../model/activePaneId";
 import { overlayOpen, uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import { getSession } from "../terminal/sessionRegistry";
-import { activePaneId } from "../views/drag/activePaneId";
-import { arrowDirections } from "../views/drag/arrowDirections";
+import { arrowDirections } from "./arrowDirections";
 
 /** The parts of a key-down that the shortcuts look at (the meta key never counts). */
 export type ShortcutKey = Pick<KeyboardEvent, "code" | "ctrlKey" | "shiftKey" | "altKey">;
@@ -33,7 +33,7 @@ const always = (act: () => void) => () => {
 };
 
 function activeTerminal() {
-  const paneId = activePaneId();
+  const paneId = activePaneId(workspace());
   return paneId === null ? undefined : getSession(paneId)?.term;
 }
 
@@ -81,7 +81,7 @@ function pasteClipboard(): boolean {
 }
 
 function openSearch(): boolean {
-  const paneId = activePaneId();
+  const paneId = activePaneId(workspace());
   if (paneId === null) return false;
   ui().openSearch(paneId);
   return true;

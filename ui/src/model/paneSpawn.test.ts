@@ -1,10 +1,11 @@
 import { leaf } from "../test/trees";
 import type { PaneLeaf } from "./paneTree";
 import type { Profile } from "./profiles";
+import { profileStore } from "./profileStore";
+import { resolvePaneSpawn as resolveWith } from "./paneSpawn";
+import { shellCatalog } from "./shellCatalog";
 
 vi.mock("../host", () => import("../test/fakeHost"));
-
-let resolvePaneSpawn: (typeof import("./paneSpawn"))["resolvePaneSpawn"];
 
 const pwsh = {
   id: "pwsh",
@@ -31,13 +32,16 @@ const profiles: Profile[] = [
   { id: "missing-shell", name: "Fish", shellId: "fish", args: ["-i"] },
 ];
 
-beforeEach(async () => {
-  vi.resetModules();
-  const { shellCatalog } = await import("./shellCatalog");
-  const { profileStore } = await import("./profileStore");
-  shellCatalog.setState({ shells: [pwsh, cmd] });
-  profileStore.setState({ profiles, defaultProfileId: "dev" });
-  ({ resolvePaneSpawn } = await import("./paneSpawn"));
+const resolvePaneSpawn = (pane: PaneLeaf) => resolveWith(pane, profiles, [pwsh, cmd]);
+
+test("only_the_profiles_and_shells_given_count_not_the_stores", () => {
+  shellCatalog.setState({ shells: [cmd] });
+  profileStore.setState({ profiles: [{ id: "dev", name: "Other", shellId: "cmd", args: [] }] });
+  expect(resolvePaneSpawn(leaf("L", { profileId: "dev" })).shell).toEqual({
+    ...pwsh,
+    args: ["-NoLogo", "-l"],
+  });
+  expect(resolveWith(leaf("L", { profileId: "dev" }), [], [cmd, pwsh]).shell).toBe(cmd);
 });
 
 test("a_pane_without_overrides_takes_everything_from_its_profile", () => {
@@ -51,7 +55,7 @@ test("a_pane_without_overrides_takes_everything_from_its_profile", () => {
   });
 });
 
-test.each<[string, Partial<PaneLeaf>, Partial<ReturnType<typeof resolvePaneSpawn>>]>([
+test.each<[string, Partial<PaneLeaf>, Partial<ReturnType<typeof resolveWith>>]>([
   ["an empty cwd falls back to the profile's", { cwd: "" }, { cwd: "/profile" }],
   ["a cwd of its own wins", { cwd: "/pane" }, { cwd: "/pane" }],
   [

@@ -1,6 +1,7 @@
 // What a pane's terminal session starts with: its leaf's overrides over its profile over its shell.
 import type { EnvMutation, PaneLeaf } from "./paneTree";
 import { findProfile } from "./profileStore";
+import type { Profile } from "./profiles";
 import { shellById, type ShellEntry } from "./shellCatalog";
 
 export interface PaneSpawn {
@@ -15,11 +16,18 @@ export interface PaneSpawn {
   closeOnExit: string | null;
 }
 
-/** Reflects the stores at the moment of the call; a running session keeps what it started with. */
-export function resolvePaneSpawn(leaf: PaneLeaf): PaneSpawn {
-  const profile = findProfile(leaf.profileId);
+/**
+ * From the profiles and catalogue shells given (the stores' at the moment of the call); a running
+ * session keeps what it started with.
+ */
+export function resolvePaneSpawn(
+  leaf: PaneLeaf,
+  profiles: readonly Profile[],
+  shells: readonly ShellEntry[],
+): PaneSpawn {
+  const profile = findProfile(profiles, leaf.profileId);
   // A profile whose shell is missing here starts the first catalogue shell, with its own arguments.
-  const entry = shellById(profile ? profile.shellId : leaf.profileId);
+  const entry = shellById(shells, profile ? profile.shellId : leaf.profileId);
   const extraArgs = profile?.args ?? [];
   const shell = extraArgs.length > 0 ? { ...entry, args: [...entry.args, ...extraArgs] } : entry;
   const cwd = leaf.cwd ? leaf.cwd : profile?.cwd ? profile.cwd : null;

@@ -71,7 +71,7 @@ describe("load", () => {
     expect(saves()).toEqual([]);
 
     state().duplicate("work");
-    const z = pm.findProfile("z")!;
+    const z = pm.findProfile(state().profiles, "z")!;
     state().upsert({ ...z, startupCommand: "echo hi\nls" });
     state().upsert({ id: "bash", name: "bash", shellId: "bash" });
     state().setDefault("z");
@@ -343,7 +343,7 @@ describe("actions", () => {
     given([p("a")]);
     state().setDefault("ghost");
     expect(state().defaultProfileId).toBe("ghost");
-    expect(pm.resolveDefaultProfileId()).toBe("ghost");
+    expect(pm.resolveDefaultProfileId(state().profiles, state().defaultProfileId)).toBe("ghost");
     await vi.advanceTimersByTimeAsync(400);
     expect(saves()[0].defaultProfileId).toBe("ghost");
   });
@@ -376,8 +376,7 @@ describe("lookups", () => {
     ["no default", [p("a"), p("b")], "", "a"],
     ["a default naming no profile", [p("a")], "gone", "gone"],
   ])("resolve_default_with_%s_gives_%s", (_, profiles, defaultId, expected) => {
-    given(profiles, defaultId);
-    expect(pm.resolveDefaultProfileId()).toBe(expected);
+    expect(pm.resolveDefaultProfileId(profiles, defaultId)).toBe(expected);
   });
 
   test.each<[string, string]>([
@@ -386,22 +385,23 @@ describe("lookups", () => {
     ["nothing", "#111111"],
     ["orphan", "#111111"],
   ])("profile_color_of_%s_is_%s", (id, expected) => {
-    catalog.setState({
-      shells: [
-        { ...entry("bash"), color: "#111111" },
-        { ...entry("gitbash"), color: "#e8532a" },
-        { ...entry("zsh"), color: "#c1651b" },
-      ],
-    });
-    given([p("git", { shellId: "gitbash" }), p("orphan", { shellId: "fish" })]);
-    expect(pm.profileColor(id)).toBe(expected);
+    const shells = [
+      { ...entry("bash"), color: "#111111" },
+      { ...entry("gitbash"), color: "#e8532a" },
+      { ...entry("zsh"), color: "#c1651b" },
+    ];
+    const profiles = [p("git", { shellId: "gitbash" }), p("orphan", { shellId: "fish" })];
+    // The stores hold something else: only what is handed over counts.
+    catalog.setState({ shells: [{ ...entry("bash"), color: "#222222" }] });
+    given([p("git", { shellId: "bash" })]);
+    expect(pm.profileColor(profiles, shells, id)).toBe(expected);
   });
 
   test("find_profile_takes_the_first_and_name_or_id_keeps_an_empty_name", () => {
-    given([p("a", { name: "" }), p("a", { name: "second" })]);
-    expect(pm.findProfile("a")!.name).toBe("");
-    expect(pm.findProfile("b")).toBeNull();
-    expect(pm.profileNameOrId("a")).toBe("");
-    expect(pm.profileNameOrId("b")).toBe("b");
+    const profiles = [p("a", { name: "" }), p("a", { name: "second" })];
+    expect(pm.findProfile(profiles, "a")!.name).toBe("");
+    expect(pm.findProfile(profiles, "b")).toBeNull();
+    expect(pm.profileNameOrId(profiles, "a")).toBe("");
+    expect(pm.profileNameOrId(profiles, "b")).toBe("b");
   });
 });

@@ -8,7 +8,7 @@ import { translate } from "./i18n/localeStore";
 import { randomUuid } from "./ids";
 import { parseProfiles, serializeProfiles, type Profile } from "./profiles";
 import { settingsBackup } from "./settingsBackup";
-import { shellById, shellCatalog } from "./shellCatalog";
+import { shellById, shellCatalog, type ShellEntry } from "./shellCatalog";
 
 export const PROFILES_SAVE_DELAY_MS = 400;
 
@@ -51,10 +51,8 @@ export function flushProfilesSave(): Promise<void> {
 }
 
 /** One profile per catalogue shell, named after it. */
-export function profilesFromShells(): Profile[] {
-  return shellCatalog
-    .getState()
-    .shells.map((shell) => ({ id: shell.id, name: shell.label, shellId: shell.id }));
+export function profilesFromShells(shells: readonly ShellEntry[]): Profile[] {
+  return shells.map((shell) => ({ id: shell.id, name: shell.label, shellId: shell.id }));
 }
 
 async function readStoredProfiles(): Promise<{ profiles: Profile[]; defaultProfileId: string }> {
@@ -86,7 +84,7 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
   async load() {
     let { profiles, defaultProfileId } = await readStoredProfiles();
     if (profiles.length === 0) {
-      profiles = profilesFromShells();
+      profiles = profilesFromShells(shellCatalog.getState().shells);
       scheduleProfilesSave(profiles, profiles[0].id);
     }
     if (!profiles.some((profile) => profile.id === defaultProfileId)) {
@@ -115,7 +113,7 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
   },
   duplicate(profileId) {
     const { profiles, defaultProfileId } = get();
-    const original = findIn(profiles, profileId);
+    const original = findProfile(profiles, profileId);
     if (!original) return;
     // A copy of its own, lists included, so editing one profile never touches the other.
     const copy: Profile = {
@@ -136,27 +134,31 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
 export const useProfileStore = <T>(selector: (s: ProfileState) => T): T =>
   useStore(profileStore, selector);
 
-function findIn(profiles: readonly Profile[], profileId: string): Profile | null {
+/** The first profile of that id in `profiles` (the store's), or null. */
+export function findProfile(profiles: readonly Profile[], profileId: string): Profile | null {
   return profiles.find((p) => p.id === profileId) ?? null;
 }
 
-export function findProfile(profileId: string): Profile | null {
-  return findIn(profileStore.getState().profiles, profileId);
-}
-
 /** The profile id for new tabs: the default, else the first profile, else "pwsh". */
-export function resolveDefaultProfileId(): string {
-  const { profiles, defaultProfileId } = profileStore.getState();
+export function resolveDefaultProfileId(
+  profiles: readonly Profile[],
+  defaultProfileId: string,
+): string {
   if (defaultProfileId !== "") return defaultProfileId;
   if (profiles.length > 0 && profiles[0].id !== "") return profiles[0].id;
   return "pwsh";
 }
 
 /** A profile's name (even an empty one), or the id itself when no profile has it. */
-export function profileNameOrId(profileId: string): string {
-  return findProfile(profileId)?.name ?? profileId;
+export function profileNameOrId(profiles: readonly Profile[], profileId: string): string {
+  return findProfile(profiles, profileId)?.name ?? profileId;
 }
 
-export function profileColor(profileId: string): string {
-  return shellById(findProfile(profileId)?.shellId ?? profileId).color;
+/** The colour of the profile's shell, or of the shell of that id when no profile has it. */
+export function profileColor(
+  profiles: readonly Profile[],
+  shells: readonly ShellEntry[],
+  profileId: string,
+): string {
+  return shellById(shells, findProfile(profiles, profileId)?.shellId ?? profileId).color;
 }

@@ -110,7 +110,8 @@ describe("load", () => {
   test("shell_by_id_falls_back_to_the_first_shell", async () => {
     fakeHost.respond("detect_shells", detected);
     await sc.shellCatalog.getState().load();
-    expect(sc.shellById("cmd").label).toBe("Command Prompt");
-    expect(sc.shellById("pwsh").id).toBe("gitbash");
+    const { shells } = sc.shellCatalog.getState();
+    expect(sc.shellById(shells, "cmd").label).toBe("Command Prompt");
+    expect(sc.shellById(shells, "pwsh").id).toBe("gitbash");
   });
 });

@@ -100,8 +100,7 @@ export const shellCatalog = createStore<ShellCatalogState>()((set) => ({
 export const useShellCatalog = <T>(selector: (s: ShellCatalogState) => T): T =>
   useStore(shellCatalog, selector);
 
-/** The shell of that id, else the first catalogue shell. */
-export function shellById(shellId: string): ShellEntry {
-  const { shells } = shellCatalog.getState();
+/** The shell of that id among `shells` (the catalogue's), else the first of them. */
+export function shellById(shells: readonly ShellEntry[], shellId: string): ShellEntry {
   return shells.find((shell) => shell.id === shellId) ?? shells[0];
 }

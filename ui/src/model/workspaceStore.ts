@@ -17,7 +17,8 @@ import {
   type LeafFields,
   type PaneLeaf,
 } from "./paneTree";
-import { profileNameOrId, resolveDefaultProfileId } from "./profileStore";
+import { profileNameOrId, profileStore, resolveDefaultProfileId } from "./profileStore";
+import type { Profile } from "./profiles";
 import { settingsBackup } from "./settingsBackup";
 import { paneHasRoomToSplit } from "./splitFloor";
 import {
@@ -59,15 +60,21 @@ export interface WorkspaceState {
   hydrate(): Promise<void>;
 }
 
-/** A tab for the profile, titled (like its one pane) with the profile's name or id. */
-export function createTab(profileId: string): WorkspaceTab {
-  const title = profileNameOrId(profileId);
+/** A tab for the profile, titled (like its one pane) with its name among `profiles`, or its id. */
+export function createTab(profileId: string, profiles: readonly Profile[]): WorkspaceTab {
+  const title = profileNameOrId(profiles, profileId);
   const pane = newLeaf(profileId, title);
   return { id: randomUuid(), title, tree: pane, activeLeafId: pane.id };
 }
 
+/** The tab for a profile id (else the default one) from the profiles as the store holds them now. */
+function tabForProfile(profileId?: string): WorkspaceTab {
+  const { profiles, defaultProfileId } = profileStore.getState();
+  return createTab(profileId ?? resolveDefaultProfileId(profiles, defaultProfileId), profiles);
+}
+
 function singleTabLayout(): RestoredWorkspace {
-  const tab = createTab(resolveDefaultProfileId());
+  const tab = tabForProfile();
   return { tabs: [tab], activeTabId: tab.id };
 }
 
@@ -107,7 +114,7 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
   paneEpoch: {},
 
   addTab(profileId) {
-    const tab = createTab(profileId ?? resolveDefaultProfileId());
+    const tab = tabForProfile(profileId);
     set({ tabs: [...get().tabs, tab], activeTabId: tab.id });
   },
 
@@ -153,7 +160,8 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
         // A pane too small to halve keeps the tree as it was.
         if (!active || !paneHasRoomToSplit(active.id, edge)) return tab;
         // The new pane takes the profile but none of the active pane's overrides or its title.
-        const pane = newLeaf(active.profileId, profileNameOrId(active.profileId));
+        const { profiles } = profileStore.getState();
+        const pane = newLeaf(active.profileId, profileNameOrId(profiles, active.profileId));
         return {
           ...tab,
           tree: splitAtEdge(tab.tree, active.id, edge, pane),

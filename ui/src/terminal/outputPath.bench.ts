@@ -1,7 +1,8 @@
-// The interface's share of a shell's output flood: a data message's JSON text becomes one byte array,
+// The interface's share of a shell's output flood: a data message's base64 becomes one byte array,
 // is parsed by the emulator, and is acknowledged once parsed. Run in ui/ with
 // `npx vitest bench --run src/terminal/outputPath.bench.ts`.
 import { bench, describe, vi } from "vitest";
+import type { CarriedBytes } from "../host/channelMessage";
 import { fakeHost, type FakeChannel } from "../test/fakeHost";
 import { decodePtyEvent, type PtyEvent } from "./ptyEvent";
 import { ensureSession, pruneSessions } from "./sessionRegistry";
@@ -13,10 +14,11 @@ installXtermStubs();
 
 const CHUNK = 8192;
 
-/** A chunk's message text as the host sends it: `yes` output, or a mix of text and colour escapes. */
-function chunkOf(pattern: string): string {
+/** A chunk's message as the host sends it: `yes` output, or a mix of text and colour escapes. */
+function chunkOf(pattern: string): CarriedBytes {
   const bytes = new TextEncoder().encode(pattern.repeat(Math.ceil(CHUNK / pattern.length)));
-  return JSON.stringify({ type: "data", bytes: [...bytes.subarray(0, CHUNK)] });
+  const b = btoa(String.fromCharCode(...bytes.subarray(0, CHUNK)));
+  return { p: '{"type":"data","bytes":', b, s: "}" };
 }
 
 const yes = chunkOf("y\r\n");
@@ -33,9 +35,9 @@ function channel(): FakeChannel<PtyEvent> {
 /** The host delivers messages in batches: all of a batch are handed over before any is acknowledged. */
 const BATCH = 32;
 
-async function pushBatch(target: FakeChannel<PtyEvent>, text: string): Promise<void> {
+async function pushBatch(target: FakeChannel<PtyEvent>, message: CarriedBytes): Promise<void> {
   const pushes: Promise<void>[] = [];
-  for (let i = 0; i < BATCH; i++) pushes.push(target.push(decodePtyEvent(text)));
+  for (let i = 0; i < BATCH; i++) pushes.push(target.push(decodePtyEvent(message)));
   await Promise.all(pushes);
 }
 

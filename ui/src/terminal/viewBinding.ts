@@ -1,9 +1,9 @@
 // How a terminal view shows a pane's terminal: attaching its element, fitting it to the view's size,
 // and giving it the keyboard focus when its pane is the one shown with the ring.
-import { mayTakeFocus } from "../keyboard/paneFocus";
 import type { PaneSpawn } from "../model/paneSpawn";
 import type { PaneTerminal } from "./paneTerminal";
 import { fitAll, fitNextFrame, watchSize } from "./fitBatch";
+import { mayTakeFocus } from "./focusRule";
 import { ensureSession, getSession } from "./sessionRegistry";
 
 export interface Attachment {

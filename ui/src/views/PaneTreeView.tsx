@@ -41,7 +41,7 @@ function PaneLeafView({ leaf, tabId, activeLeafId, tabActive }: PlaceProps & { l
   const shells = useShellCatalog((s) => s.shells);
   // Worked out again only when what it depends on changes, so the terminal view is not redrawn
   // by unrelated changes of the layout.
-  const spawn = useMemo(() => resolvePaneSpawn(leaf), [leaf, profiles, shells]);
+  const spawn = useMemo(() => resolvePaneSpawn(leaf, profiles, shells), [leaf, profiles, shells]);
   const epoch = useWorkspaceStore((s) => s.paneEpoch[leaf.id] ?? 0);
   const searching = useUiStore((s) => s.searchPaneId === leaf.id);
   const dragSource = usePaneDragStore((s) => s.sourceLeafId);

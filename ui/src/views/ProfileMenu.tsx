@@ -4,6 +4,7 @@ import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { useTranslate } from "../model/i18n/localeStore";
 import { profileColor, useProfileStore } from "../model/profileStore";
+import { useShellCatalog } from "../model/shellCatalog";
 import { useCloseOnOutsidePress, useOverlay } from "./overlay";
 import { TabIcon } from "./TabIcon";
 
@@ -41,6 +42,7 @@ export function ProfileMenu({ anchor, toggle, tabCount, ...actions }: ProfileMen
   const { onAddTab, onManage, onClose } = actions;
   const t = useTranslate();
   const profiles = useProfileStore((s) => s.profiles);
+  const shells = useShellCatalog((s) => s.shells);
   const menu = useRef<HTMLDivElement>(null);
   const position = useMenuPosition(anchor, tabCount);
   useOverlay(onClose);
@@ -51,7 +53,7 @@ export function ProfileMenu({ anchor, toggle, tabCount, ...actions }: ProfileMen
     <div className="newtab-menu" ref={menu} style={position} onPointerLeave={onClose}>
       {profiles.map((profile) => (
         <button type="button" key={profile.id} onClick={() => onAddTab(profile.id)}>
-          <TabIcon color={profileColor(profile.id)} />
+          <TabIcon color={profileColor(profiles, shells, profile.id)} />
           <span>{profile.name}</span>
         </button>
       ))}

@@ -50,6 +50,8 @@ function NewPaneIcon() {
 
 interface TabProps {
   tab: WorkspaceTab;
+  /** Its icon's colour. */
+  color: string;
   index: number;
   active: boolean;
   renaming: boolean;
@@ -59,7 +61,7 @@ interface TabProps {
   draggedIndex: { current: number | null };
 }
 
-function Tab({ tab, index, active, renaming, closeLabel, ...props }: TabProps) {
+function Tab({ tab, color, index, active, renaming, closeLabel, ...props }: TabProps) {
   const { onStartRename, onEndRename, draggedIndex } = props;
 
   const onPointerDown = (event: PointerEvent) => {
@@ -101,7 +103,7 @@ function Tab({ tab, index, active, renaming, closeLabel, ...props }: TabProps) {
       // A drag that ends anywhere but on a tab moves nothing, now or at a later drop.
       onDragEnd={() => (draggedIndex.current = null)}
     >
-      <TabIcon color={profileColor(tabProfileId(tab))} />
+      <TabIcon color={color} />
       {renaming ? (
         <RenameField
           className="tab-rename"
@@ -128,9 +130,9 @@ export function TabStrip() {
   const t = useTranslate();
   const tabs = useWorkspaceStore((s) => s.tabs);
   const activeTabId = useWorkspaceStore((s) => s.activeTabId);
-  // Icon colours come from the profiles and the catalogue: the strip is drawn again when they change.
-  useProfileStore((s) => s.profiles);
-  useShellCatalog((s) => s.shells);
+  // The icons' colours.
+  const profiles = useProfileStore((s) => s.profiles);
+  const shells = useShellCatalog((s) => s.shells);
   const [menuOpen, setMenuOpen] = useState(false);
   const [managerOpen, setManagerOpen] = useState(false);
   const [renamingTabId, setRenamingTabId] = useState<string | null>(null);
@@ -155,6 +157,7 @@ export function TabStrip() {
           <Tab
             key={tab.id}
             tab={tab}
+            color={profileColor(profiles, shells, tabProfileId(tab))}
             index={index}
             active={tab.id === activeTabId}
             renaming={tab.id === renamingTabId}

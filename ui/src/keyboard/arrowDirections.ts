@@ -1,5 +1,5 @@
 // The pane-focus direction of an arrow key, told by the key's physical code.
-import type { Direction } from "../../model/paneTree";
+import type { Direction } from "../model/paneTree";
 
 const DIRECTION_BY_CODE: ReadonlyMap<string, Direction> = new Map([
   ["ArrowLeft", "left"],
