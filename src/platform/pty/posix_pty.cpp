@@ -136,10 +136,14 @@ class PosixWriter final : public InputWriter {
       }
       if (n == 0) return Err{"failed to write whole buffer"};
       if (errno == EINTR) continue;
+      // A pane being freed is cancelled before its shell is ended, so the hangup that follows
+      // reads as the cancel it comes from.
+      if (cancelled_.raised()) return Err{os_error_text(ECANCELED)};
       if (errno != EAGAIN) return Err{os_error_text(errno)};
       // The console is full: wait until it takes more, or until the writer is cancelled.
       pollfd fds[2] = {{master_->get(), POLLOUT, 0}, {cancelled_.fd(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) return Err{os_error_text(errno)};
+      if (cancelled_.raised()) return Err{os_error_text(ECANCELED)};
       // Hung up (nothing holds the shell's side open) or failed: it will never take more, and
       // poll would answer at once again and again.
       if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLOUT) == 0)

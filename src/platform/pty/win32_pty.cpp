@@ -157,8 +157,9 @@ class Win32Writer final : public InputWriter {
       const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
       const bool wrote = ::WriteFile(input_.get(), bytes.data(), wanted, &written, nullptr);
       const DWORD error = wrote ? ERROR_SUCCESS : ::GetLastError();
-      leave_write();
-      if (!wrote) return Err{os_error_text(static_cast<int>(error))};
+      // A write that a cancel broke off, or that failed once the pane was being freed, is cancelled.
+      if (const bool cancelled = leave_write(); !wrote)
+        return Err{cancelled ? platform::os::cancelled_error_text() : os_error_text(static_cast<int>(error))};
       if (written == 0) return Err{"failed to write whole buffer"};
       bytes.remove_prefix(written);
     }
@@ -181,9 +182,11 @@ class Win32Writer final : public InputWriter {
     return true;
   }
 
-  void leave_write() {
+  /** Whether the writer was cancelled meanwhile. */
+  bool leave_write() {
     std::lock_guard lock(mutex_);
     writing_thread_ = UniqueHandle();
+    return cancelled_;
   }
 
   UniqueHandle input_;
