@@ -6,11 +6,8 @@
 #include <cstdio>
 
 #include "platform/window/app_builder.h"
-#include "platform/window/json_text.h"
-#include "platform/window/page_channels.h"
 #include "platform/window/page_origin.h"
-#include "platform/window/request_router.h"
-#include "platform/window/shell_app_handle.h"
+#include "platform/window/shell_core.h"
 #include "platform/window/shell_window.h"
 #include "platform/window/web_view.h"
 
@@ -20,18 +17,14 @@ namespace paneloom::window {
 // answers of host commands reach it only through the main loop.
 struct App::Impl {
   AppContext context;
-  std::shared_ptr<ManagedState> state;
-  CommandHandler handler;
-  std::function<void()> page_replaced;
+  ShellParts parts;
   bool automation = false;
 
   std::unique_ptr<ShellWebView> web_view;
-  std::unique_ptr<PageChannels> channels;
   std::unique_ptr<ShellWindow> window;
-  std::unique_ptr<RequestRouter> router;
+  std::unique_ptr<ShellCore> core;
 
   Status set_up();
-  void call(std::string text, std::shared_ptr<AnswerOnce> answer);
   static gboolean on_end_signal(gpointer self);
 };
 
@@ -41,29 +34,17 @@ Status App::Impl::set_up() {
 
   WebViewEvents events{
       .call = [this](std::string text,
-                     std::shared_ptr<AnswerOnce> answer) { call(std::move(text), std::move(answer)); },
-      .page_replaced =
-          [this] {
-            channels->page_replaced();
-            window->forget_listeners();
-            if (page_replaced) page_replaced();
-          },
+                     std::shared_ptr<AnswerOnce> answer) { core->call(std::move(text), std::move(answer)); },
+      .page_replaced = [this] { core->page_replaced(); },
       // The page's own window.close(), or the end of an automation session: nothing to wait for.
-      .close = [this] { window->close_now(); },
+      .close = [this] { core->window().close_now(); },
   };
   auto view = ShellWebView::create(context, automation, std::move(events));
   if (!view) return std::move(view).take_error();
   web_view = std::move(view).value();
 
-  channels = std::make_unique<PageChannels>(web_view->view());
   window = std::make_unique<ShellWindow>(context.window, context.icon, web_view->widget());
-  window->on_resized([this](int width, int height) {
-    channels->emit_event("window.resized", json_text(nlohmann::json{{"width", width}, {"height", height}}));
-  });
-  window->on_close_requested([this] { channels->emit_event("window.close_requested", "null"); });
-  auto app_handle = std::make_shared<ShellAppHandle>(state, channels->hub(), context.identity.identifier);
-  router = std::make_unique<RequestRouter>(context.permissions, context.window.label, channels->hub(),
-                                           *window, std::move(handler), std::move(app_handle));
+  core = std::make_unique<ShellCore>(context, std::move(parts), *web_view, *window);
 
   g_signal_connect(window->gtk_window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // A logout or a plain `kill` ends the app as closing its window does, pending saves first; the
@@ -76,17 +57,8 @@ Status App::Impl::set_up() {
 
 gboolean App::Impl::on_end_signal(gpointer data) {
   // A second signal while the page saves changes nothing: the close's own wait bounds it.
-  static_cast<Impl*>(data)->window->request_close();
+  static_cast<Impl*>(data)->core->window().request_close();
   return G_SOURCE_CONTINUE;
-}
-
-void App::Impl::call(std::string text, std::shared_ptr<AnswerOnce> answer) {
-  auto parsed = parse_page_call(text);
-  if (!parsed) {
-    answer->reject(parsed.error());
-    return;
-  }
-  router->route(std::move(parsed).value(), std::move(answer));
 }
 
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -103,18 +75,11 @@ void App::run() && {
   gtk_main();
   // Senders still waiting on the page give up, then the process ends without unwinding: session
   // threads may still be running and own nothing that needs an orderly end.
-  impl_->channels->page_replaced();
+  impl_->core->channels().page_replaced();
   impl_->web_view->shut_down();
   std::fflush(nullptr);
   _exit(0);
 }
-
-AppBuilder::AppBuilder()
-    : state_(std::make_shared<ManagedState>()), handler_([](CommandRequest) { return false; }) {}
-
-void AppBuilder::set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
-
-void AppBuilder::on_page_replaced(std::function<void()> hook) { page_replaced_ = std::move(hook); }
 
 Result<App> AppBuilder::build(AppContext context) && {
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -124,9 +89,7 @@ Result<App> AppBuilder::build(AppContext context) && {
   }
   auto impl = std::make_unique<App::Impl>();
   impl->context = std::move(context);
-  impl->state = state_;
-  impl->handler = std::move(handler_);
-  impl->page_replaced = std::move(page_replaced_);
+  impl->parts = ShellParts{state_, std::move(handler_), std::move(page_replaced_)};
   impl->automation = automation_requested();
   return App(std::move(impl));
 }

@@ -1,19 +1,21 @@
 #pragma once
-// Carries channel batches and window events into the page (GTK side). The flow control itself is
-// ChannelHub's; this only moves its batches onto the main loop and into the web view.
-#include <webkit2/webkit2.h>
-
+// Carries channel batches and window events into the page through a web view's scripts. The flow
+// control itself is ChannelHub's; this only moves its batches onto the main thread and into the page.
 #include <cstdint>
 #include <string_view>
 
 #include "platform/window/channel_hub.h"
+#include "platform/window/web_host.h"
 
 namespace paneloom::window {
 
 class PageChannels {
  public:
-  /** Lives as long as the view, until the process ends: senders' wake-ups refer to it. */
-  explicit PageChannels(WebKitWebView* view);
+  /** A few deliveries in flight keep the page busy without queueing scripts in the web process. */
+  static constexpr int kMaxCallsInFlight = 4;
+
+  /** Lives as long as `page`, until the process ends: senders' wake-ups refer to it. */
+  explicit PageChannels(ScriptHost& page);
   PageChannels(const PageChannels&) = delete;
   PageChannels& operator=(const PageChannels&) = delete;
 
@@ -26,13 +28,9 @@ class PageChannels {
   void emit_event(std::string_view name, std::string_view payload_json);
 
  private:
-  static constexpr int kMaxCallsInFlight = 4;
-
-  static gboolean flush_on_main_loop(gpointer self);
-  static void on_evaluated(GObject* view, GAsyncResult* result, gpointer call);
   void flush();
 
-  WebKitWebView* const view_;
+  ScriptHost& page_;
   ChannelHub hub_;
   int calls_in_flight_ = 0;       // main thread only
   std::uint64_t generation_ = 0;  // main thread only; bumped per page
