@@ -1,4 +1,4 @@
 // The process entry: everything the host does starts in the run sequence.
 #include "lib/run/process_entry.h"
 
-int main(int argc, char** argv) { return paneloom::process_entry(argc, argv); }
+int main(int argc, char** argv) { return paneloom::lib::run::process_entry(argc, argv); }

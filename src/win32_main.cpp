@@ -3,4 +3,6 @@
 
 #include "lib/run/process_entry.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return paneloom::process_entry(0, nullptr); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  return paneloom::lib::run::process_entry(0, nullptr);
+}

@@ -10,18 +10,18 @@
 #include "lib/dispatch/dispatcher.h"
 #include "lib/run/app_context_builder.h"
 #include "lib/run/embedded_interface.h"
-#include "platform/window/app_builder.h"
 #include "pty/pty_event.h"
 #include "pty/pty_manager.h"
+#include "shell/app_builder.h"
 
 namespace {
 
 using namespace paneloom;
 
-bool flood(window::CommandRequest& request) {
+bool flood(shell::CommandRequest& request) {
   const auto& args = std::get<nlohmann::json>(request.payload);
   const std::string reference = args.value("channel", "");
-  const std::string prefix(window::kChannelPrefix);
+  const std::string prefix(shell::kChannelPrefix);
   if (!reference.starts_with(prefix) || !args.contains("bytes")) return false;
   const auto channel = request.app->channel(std::stoull(reference.substr(prefix.size())));
   const auto total = args["bytes"].get<std::uint64_t>();
@@ -41,9 +41,9 @@ bool flood(window::CommandRequest& request) {
 }  // namespace
 
 int main() {
-  window::AppBuilder builder;
+  shell::AppBuilder builder;
   builder.manage(std::make_shared<pty::PtyManager>());
-  builder.set_command_handler([](window::CommandRequest request) {
+  builder.set_command_handler([](shell::CommandRequest request) {
     if (request.name != "bench_flood") return dispatch_command(std::move(request));
     if (!flood(request)) request.reply.reject("bench_flood expects {channel, bytes}");
     return true;

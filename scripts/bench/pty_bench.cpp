@@ -31,7 +31,7 @@ long rss_kib() {
 }
 
 // Counts what arrives; sleeps `delay` per message to act as a slow page.
-class CountingChannel : public window::OutputChannel {
+class CountingChannel : public shell::OutputChannel {
  public:
   explicit CountingChannel(std::chrono::microseconds delay = {}) : delay_(delay) {}
 
@@ -166,7 +166,7 @@ void bench_close_many(int panes) {
 }  // namespace
 
 int main() {
-  paneloom::os::raise_descriptor_limit();
+  paneloom::platform::os::raise_descriptor_limit();
   const std::string file = "/tmp/paneloom-bench-cat.txt";
   std::size_t file_bytes = 0;
   {

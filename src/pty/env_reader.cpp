@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "lib/dispatch/decode_errors.h"
+#include "base/decode_errors.h"
 
 namespace paneloom::pty {
 namespace {
@@ -21,15 +21,15 @@ struct EntryFields {
 };
 
 Result<EnvTag> match_env_mutation_tag(const json& tag) {
-  if (!tag.is_string()) return Err{decode::invalid_type(tag, "variant identifier")};
+  if (!tag.is_string()) return Err{base::invalid_type(tag, "variant identifier")};
   const auto& text = tag.get_ref<const std::string&>();
   if (text == "set") return EnvTag::kSet;
   if (text == "unset") return EnvTag::kUnset;
-  return Err{decode::unknown_variant(text, "`set` or `unset`")};
+  return Err{base::unknown_variant(text, "`set` or `unset`")};
 }
 
 Status read_text(const json& value, std::string& into) {
-  if (!value.is_string()) return Err{decode::invalid_type(value, "a string")};
+  if (!value.is_string()) return Err{base::invalid_type(value, "a string")};
   into = value.get<std::string>();
   return ok_status();
 }
@@ -48,7 +48,7 @@ Result<std::array<std::string, N>> member_texts(const json& members,
     found[index] = true;
   }
   for (std::size_t i = 0; i < N; ++i)
-    if (!found[i]) return Err{decode::missing_field(names[i])};
+    if (!found[i]) return Err{base::missing_field(names[i])};
   return texts;
 }
 
@@ -58,10 +58,10 @@ Result<std::array<std::string, N>> element_texts(std::span<const json> elements,
                                                  std::string_view too_many) {
   std::array<std::string, N> texts;
   for (std::size_t i = 0; i < N; ++i) {
-    if (i == elements.size()) return Err{decode::invalid_length(i, too_few)};
+    if (i == elements.size()) return Err{base::invalid_length(i, too_few)};
     if (auto read = read_text(elements[i], texts[i]); !read) return std::move(read).take_error();
   }
-  if (elements.size() > N) return Err{decode::invalid_length(elements.size(), too_many)};
+  if (elements.size() > N) return Err{base::invalid_length(elements.size(), too_many)};
   return texts;
 }
 
@@ -89,7 +89,7 @@ Result<EnvMutation> read_fields(EnvTag tag, const EntryFields& fields) {
 
 // An entry in array form: the tag comes first.
 Result<EnvMutation> read_env_mutation_seq(const json::array_t& elements) {
-  if (elements.empty()) return Err{decode::missing_field("op")};
+  if (elements.empty()) return Err{base::missing_field("op")};
   auto tag = match_env_mutation_tag(elements.front());
   if (!tag) return std::move(tag).take_error();
   return read_fields(tag.value(), {nullptr, std::span<const json>(elements).subspan(1)});
@@ -101,13 +101,13 @@ Result<EnvMutation> read_env_mutation(const json& value) {
   if (value.is_object()) {
     // The tag is read wherever "op" stands among the members, before any other member is examined.
     const auto op = value.find("op");
-    if (op == value.end()) return Err{decode::missing_field("op")};
+    if (op == value.end()) return Err{base::missing_field("op")};
     auto tag = match_env_mutation_tag(*op);
     if (!tag) return std::move(tag).take_error();
     return read_fields(tag.value(), {&value, {}});
   }
   if (value.is_array()) return read_env_mutation_seq(value.get_ref<const json::array_t&>());
-  return Err{decode::invalid_type(value, "internally tagged enum EnvMutation")};
+  return Err{base::invalid_type(value, "internally tagged enum EnvMutation")};
 }
 
 Result<std::vector<EnvMutation>> read_env_list(const json& value) {

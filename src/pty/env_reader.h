@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "pty/spawn_opts.h"
 
 namespace paneloom::pty {

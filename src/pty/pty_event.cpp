@@ -1,10 +1,10 @@
 #include "pty/pty_event.h"
 
-#include "platform/window/byte_array_json.h"
+#include "base/byte_array_json.h"
 
 namespace paneloom::pty {
 std::string encode_pty_data(std::span<const std::uint8_t> bytes) {
-  return window::json_text_with_bytes(kPtyDataPrefix, bytes, kPtyDataSuffix);
+  return base::json_text_with_bytes(kPtyDataPrefix, bytes, kPtyDataSuffix);
 }
 
 std::string encode_pty_exit(std::optional<std::int32_t> code) {

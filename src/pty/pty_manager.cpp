@@ -29,7 +29,7 @@ void end_session(PtySession& session) {
 PtyManager::PtyManager() : state_(std::make_unique<State>()) {}
 PtyManager::~PtyManager() = default;
 
-Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, window::OutputChannelPtr on_output) {
+Status PtyManager::spawn(std::string pane_id, SpawnOpts opts, shell::OutputChannelPtr on_output) {
   if (auto names = check_variable_names(opts.env); !names) return names;
   // All the slow work runs without the lock; the lock covers only storing the session.
   const platform::pty::ConsoleSize size{opts.rows ? opts.rows : std::uint16_t{24},

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/result.h"
-#include "platform/window/output_channel.h"
+#include "base/result.h"
 #include "pty/spawn_opts.h"
+#include "shell/output_channel.h"
 
 namespace paneloom::pty {
 
@@ -24,7 +24,7 @@ class PtyManager {
    * ended as `kill` ends it: no pane is left to show it. On failure nothing is started and the
    * stored session stays.
    */
-  Status spawn(std::string pane_id, SpawnOpts opts, window::OutputChannelPtr on_output);
+  Status spawn(std::string pane_id, SpawnOpts opts, shell::OutputChannelPtr on_output);
 
   /**
    * Hands the bytes to the pane's console without waiting for it on the calling thread; `done` is

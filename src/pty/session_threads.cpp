@@ -34,7 +34,7 @@ std::size_t gather(platform::pty::OutputReader& reader, std::span<std::uint8_t> 
 
 }  // namespace
 
-void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel,
+void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, shell::OutputChannelPtr channel,
                  std::shared_ptr<OutputFinished> finished) {
   std::array<std::uint8_t, kOutputChunkSize> buffer;
   Clock::time_point last_send{};
@@ -53,7 +53,7 @@ void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::Ou
   channel.reset();
 }
 
-void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel,
+void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, shell::OutputChannelPtr channel,
                 std::shared_ptr<OutputFinished> output_finished) {
   auto waited = process->wait();
   std::optional<std::int32_t> code;
@@ -66,19 +66,19 @@ void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::Ou
 
 Status start_session_threads(std::unique_ptr<platform::pty::OutputReader> reader,
                              std::unique_ptr<platform::pty::ShellProcess> process,
-                             window::OutputChannelPtr channel) {
+                             shell::OutputChannelPtr channel) {
   auto output_finished = std::make_shared<OutputFinished>();
   // Detached: each thread owns its half of the session and ends on its own.
   auto pump = [reader = std::move(reader), channel, output_finished]() mutable {
     pump_output(std::move(reader), std::move(channel), std::move(output_finished));
   };
-  if (auto started = os::start_detached_thread(kSessionThreadStackBytes, std::move(pump)); !started)
+  if (auto started = platform::os::start_detached_thread(kSessionThreadStackBytes, std::move(pump)); !started)
     return started;
   auto watcher = [process = std::move(process), channel = std::move(channel),
                   output_finished = std::move(output_finished)]() mutable {
     watch_exit(std::move(process), std::move(channel), std::move(output_finished));
   };
-  return os::start_detached_thread(kSessionThreadStackBytes, std::move(watcher));
+  return platform::os::start_detached_thread(kSessionThreadStackBytes, std::move(watcher));
 }
 
 }  // namespace paneloom::pty

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <memory>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/pty/pseudo_terminal.h"
-#include "platform/window/output_channel.h"
 #include "pty/output_finished.h"
+#include "shell/output_channel.h"
 
 namespace paneloom::pty {
 
@@ -29,14 +29,14 @@ inline constexpr std::chrono::milliseconds kExitWaitForOutput{200};
  * reads, up to a full chunk. A send that blocks holds the reads back, so a flooding shell waits for
  * the page.
  */
-void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, window::OutputChannelPtr channel,
+void pump_output(std::unique_ptr<platform::pty::OutputReader> reader, shell::OutputChannelPtr channel,
                  std::shared_ptr<OutputFinished> finished);
 
 /**
  * Waits for the shell, then for `output_finished` (at most `kExitWaitForOutput`), then sends one
  * exit message: the code as signed 32 bits, null if the wait failed.
  */
-void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::OutputChannelPtr channel,
+void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, shell::OutputChannelPtr channel,
                 std::shared_ptr<OutputFinished> output_finished);
 
 /**
@@ -46,6 +46,6 @@ void watch_exit(std::unique_ptr<platform::pty::ShellProcess> process, window::Ou
  */
 Status start_session_threads(std::unique_ptr<platform::pty::OutputReader> reader,
                              std::unique_ptr<platform::pty::ShellProcess> process,
-                             window::OutputChannelPtr channel);
+                             shell::OutputChannelPtr channel);
 
 }  // namespace paneloom::pty

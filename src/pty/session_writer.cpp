@@ -44,7 +44,8 @@ void run_writer(std::shared_ptr<SessionWriter::Shared> shared) {
       closing = shared->closing;
     }
     // Once closing, the writer is cancelled and write_all fails at once; every job is still answered.
-    Status result = closing ? Status(Err{os::cancelled_error_text()}) : shared->writer->write_all(job.bytes);
+    Status result =
+        closing ? Status(Err{platform::os::cancelled_error_text()}) : shared->writer->write_all(job.bytes);
     {
       std::lock_guard lock(shared->mutex);
       shared->pending_bytes -= job.bytes.size();
@@ -57,7 +58,8 @@ void run_writer(std::shared_ptr<SessionWriter::Shared> shared) {
 
 Result<SessionWriter> SessionWriter::start(std::unique_ptr<platform::pty::InputWriter> writer) {
   auto shared = std::make_shared<Shared>(std::move(writer));
-  if (auto started = os::start_detached_thread(kSessionThreadStackBytes, [shared] { run_writer(shared); });
+  if (auto started =
+          platform::os::start_detached_thread(kSessionThreadStackBytes, [shared] { run_writer(shared); });
       !started)
     return std::move(started).take_error();
   return SessionWriter(std::move(shared));

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/pty/pseudo_terminal.h"
 
 namespace paneloom::pty {

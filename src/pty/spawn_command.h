@@ -1,6 +1,6 @@
 #pragma once
 // The command a pane's shell is started with, composed from its spawn options.
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/pty/command.h"
 #include "pty/spawn_opts.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "lib/dispatch/decode_errors.h"
+#include "base/decode_errors.h"
 #include "pty/env_reader.h"
 
 namespace paneloom::pty {
@@ -33,28 +33,28 @@ std::optional<Field> match_spawn_opts_field(std::string_view name) {
 Result<std::uint16_t> read_u16(const json& value) {
   constexpr auto kMax = std::numeric_limits<std::uint16_t>::max();
   if (value.is_number_unsigned()) {
-    if (value.get<std::uint64_t>() > kMax) return Err{decode::invalid_value(value, "u16")};
+    if (value.get<std::uint64_t>() > kMax) return Err{base::invalid_value(value, "u16")};
     return static_cast<std::uint16_t>(value.get<std::uint64_t>());
   }
   if (value.is_number_integer()) {
     const auto number = value.get<std::int64_t>();
-    if (number < 0 || number > kMax) return Err{decode::invalid_value(value, "u16")};
+    if (number < 0 || number > kMax) return Err{base::invalid_value(value, "u16")};
     return static_cast<std::uint16_t>(number);
   }
-  return Err{decode::invalid_type(value, "u16")};
+  return Err{base::invalid_type(value, "u16")};
 }
 
 // Reads one field's value into `opts`; the error is the field rule's text.
 Status read_field(Field field, const json& value, SpawnOpts& opts) {
   switch (field) {
     case Field::kShell:
-      if (!value.is_string()) return Err{decode::invalid_type(value, kExpectString)};
+      if (!value.is_string()) return Err{base::invalid_type(value, kExpectString)};
       opts.shell = value.get<std::string>();
       return ok_status();
     case Field::kArgs:
-      if (!value.is_array()) return Err{decode::invalid_type(value, "a sequence")};
+      if (!value.is_array()) return Err{base::invalid_type(value, "a sequence")};
       for (const auto& element : value) {
-        if (!element.is_string()) return Err{decode::invalid_type(element, kExpectString)};
+        if (!element.is_string()) return Err{base::invalid_type(element, kExpectString)};
         opts.args.push_back(element.get<std::string>());
       }
       return ok_status();
@@ -63,11 +63,11 @@ Status read_field(Field field, const json& value, SpawnOpts& opts) {
         opts.cwd.reset();
         return ok_status();
       }
-      if (!value.is_string()) return Err{decode::invalid_type(value, kExpectString)};
+      if (!value.is_string()) return Err{base::invalid_type(value, kExpectString)};
       opts.cwd = value.get<std::string>();
       return ok_status();
     case Field::kEnv: {
-      if (!value.is_array()) return Err{decode::invalid_type(value, "a sequence")};
+      if (!value.is_array()) return Err{base::invalid_type(value, "a sequence")};
       auto env = read_env_list(value);
       if (!env) return std::move(env).take_error();
       opts.env = std::move(env).value();
@@ -94,17 +94,17 @@ Result<SpawnOpts> read_spawn_opts_map(const json& object) {
     if (auto read = read_field(*field, value, opts); !read) return std::move(read).take_error();
     has_shell = has_shell || *field == Field::kShell;
   }
-  if (!has_shell) return Err{decode::missing_field("shell")};
+  if (!has_shell) return Err{base::missing_field("shell")};
   return opts;
 }
 
 Result<SpawnOpts> read_spawn_opts_seq(const json& array) {
-  if (array.empty()) return Err{decode::invalid_length(0, "struct SpawnOpts with 6 elements")};
+  if (array.empty()) return Err{base::invalid_length(0, "struct SpawnOpts with 6 elements")};
   SpawnOpts opts;
   for (std::size_t i = 0; i < array.size() && i < kFieldOrder.size(); ++i)
     if (auto read = read_field(kFieldOrder[i], array[i], opts); !read) return std::move(read).take_error();
   if (array.size() > kFieldOrder.size())
-    return Err{decode::invalid_length(array.size(), "fewer elements in array")};
+    return Err{base::invalid_length(array.size(), "fewer elements in array")};
   return opts;
 }
 
@@ -122,7 +122,7 @@ Status check_variable_names(const std::vector<EnvMutation>& env) {
 Result<SpawnOpts> decode_spawn_opts_arg(const json& value) {
   if (value.is_object()) return read_spawn_opts_map(value);
   if (value.is_array()) return read_spawn_opts_seq(value);
-  return Err{decode::invalid_type(value, "struct SpawnOpts")};
+  return Err{base::invalid_type(value, "struct SpawnOpts")};
 }
 
 }  // namespace paneloom::pty

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/window/json_text.h"
+#include "base/json_text.h"
 
 namespace paneloom::harness {
 
@@ -22,10 +22,10 @@ void LinePrinter::close() {
 
 bool PrintingChannel::send(std::string message) {
   nlohmann::ordered_json line = {{"channel", id_}, {"message", std::move(message)}};
-  return printer_.print(window::json_text(line));
+  return printer_.print(base::json_text(line));
 }
 
-window::OutputChannelPtr HarnessAppHandle::channel(std::uint64_t id) {
+shell::OutputChannelPtr HarnessAppHandle::channel(std::uint64_t id) {
   std::lock_guard lock(channels_mutex_);
   auto& channel = channels_[id];
   if (!channel) channel = std::make_shared<PrintingChannel>(id, printer_);

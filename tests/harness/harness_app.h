@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/window/app_handle.h"
+#include "shell/app_handle.h"
 
 namespace paneloom::harness {
 
@@ -25,7 +25,7 @@ class LinePrinter {
 };
 
 /** Prints each message as {"channel": id, "message": text}. */
-class PrintingChannel : public window::OutputChannel {
+class PrintingChannel : public shell::OutputChannel {
  public:
   PrintingChannel(std::uint64_t id, LinePrinter& printer) : id_(id), printer_(printer) {}
 
@@ -37,13 +37,13 @@ class PrintingChannel : public window::OutputChannel {
   LinePrinter& printer_;
 };
 
-class HarnessAppHandle : public window::AppHandle {
+class HarnessAppHandle : public shell::AppHandle {
  public:
   explicit HarnessAppHandle(LinePrinter& printer) : printer_(printer) {}
 
-  window::ManagedState& state() override { return state_; }
+  shell::ManagedState& state() override { return state_; }
   /** One channel per id, made on first use: the page side of a channel is the harness's output. */
-  window::OutputChannelPtr channel(std::uint64_t id) override;
+  shell::OutputChannelPtr channel(std::uint64_t id) override;
   const std::string& identifier() const override { return identifier_; }
 
   /** True once nothing but the handle holds any of its channels: every session has let go. */
@@ -51,9 +51,9 @@ class HarnessAppHandle : public window::AppHandle {
 
  private:
   LinePrinter& printer_;
-  window::ManagedState state_;
+  shell::ManagedState state_;
   std::mutex channels_mutex_;
-  std::map<std::uint64_t, window::OutputChannelPtr> channels_;
+  std::map<std::uint64_t, shell::OutputChannelPtr> channels_;
   const std::string identifier_ = "com.tavic.paneloom";
 };
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "base/json_text.h"
 #include "harness_app.h"
 #include "lib/dispatch/dispatcher.h"
-#include "platform/window/call_text.h"
-#include "platform/window/json_text.h"
 #include "pty/pty_manager.h"
+#include "shell/call_text.h"
 #include "standard_streams.h"
 
 namespace paneloom::harness {
@@ -63,19 +63,19 @@ struct Settles {
   ~Settles() { outstanding.finish(); }
 };
 
-std::string err_line(const std::string& text) { return window::json_text(json{{"err", text}}); }
+std::string err_line(const std::string& text) { return base::json_text(json{{"err", text}}); }
 
-window::Reply printing_reply(LinePrinter& printer, Outstanding& outstanding) {
+shell::Reply printing_reply(LinePrinter& printer, Outstanding& outstanding) {
   outstanding.add();
   auto settles = std::make_shared<Settles>(outstanding);
-  return window::Reply([&printer, settles](window::Answer answer) {
+  return shell::Reply([&printer, settles](shell::Answer answer) {
     printer.print(std::string(answer.ok ? "{\"ok\":" : "{\"err\":") + answer.json + "}");
   });
 }
 
 void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& app, LinePrinter& printer,
               Outstanding& outstanding) {
-  auto parsed = window::parse_call_text(line);
+  auto parsed = shell::parse_call_text(line);
   if (!parsed) {
     printer.print(err_line(parsed.error()));
     return;
@@ -89,14 +89,14 @@ void run_line(const std::string& line, const std::shared_ptr<HarnessAppHandle>& 
   }
   const auto name = request["cmd"].get<std::string>();
   // Moved, never copied: copying a JSON value recurses once per level of nesting.
-  std::variant<json, window::RawBody> payload = json::object();
+  std::variant<json, shell::RawBody> payload = json::object();
   if (const auto args = request.find("args"); args != request.end()) payload = std::move(*args);
   if (request.contains("raw")) {
     const auto& raw = request["raw"].get_ref<const std::string&>();
-    payload = window::RawBody(raw.begin(), raw.end());
+    payload = shell::RawBody(raw.begin(), raw.end());
   }
-  if (!dispatch_command(
-          window::CommandRequest{name, std::move(payload), app, printing_reply(printer, outstanding)}))
+  if (!lib::dispatch::dispatch_command(
+          shell::CommandRequest{name, std::move(payload), app, printing_reply(printer, outstanding)}))
     printer.print(err_line("Command " + name + " not found"));
 }
 

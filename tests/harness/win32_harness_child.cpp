@@ -21,7 +21,7 @@ bool same_name(const std::wstring& a, const std::wstring& b) {
 /** The entries, laid over this process's environment when so asked; names ignore case, as the system's do. */
 std::wstring environment_block(const std::vector<std::string>& given, Environment kind) {
   std::vector<std::wstring> entries;
-  for (const auto& entry : given) entries.push_back(*os::to_utf16(entry));
+  for (const auto& entry : given) entries.push_back(*platform::os::to_utf16(entry));
   wchar_t* block = ::GetEnvironmentStringsW();
   for (const wchar_t* entry = block; kind == Environment::overlaid && *entry != L'\0';
        entry += std::wcslen(entry) + 1) {
@@ -79,7 +79,7 @@ HarnessChild::HarnessChild(const std::vector<std::string>& entries, Environment 
   startup.hStdInput = child_input;
   startup.hStdOutput = child_output;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring program = *os::to_utf16(dispatch_harness_program());
+  std::wstring program = *platform::os::to_utf16(dispatch_harness_program());
   std::wstring command_line = L"\"" + program + L"\"";
   std::wstring environment = environment_block(entries, kind);
   PROCESS_INFORMATION started{};

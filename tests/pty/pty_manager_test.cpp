@@ -276,7 +276,7 @@ TEST_F(PtyManagerTest, stty_size_sees_the_resized_size_and_a_zero_is_refused) {
   ASSERT_TRUE(channel->wait_until(output_contains("24 80\r\n")));
 
   const auto refused = [](const char* size) {
-    return "failed to resize console to " + std::string(size) + ": " + os::os_error_text(EINVAL);
+    return "failed to resize console to " + std::string(size) + ": " + platform::os::os_error_text(EINVAL);
   };
   EXPECT_EQ(manager_.resize("resized", 0, 30).error(), refused("0x30"));
   EXPECT_EQ(manager_.resize("resized", 100, 0).error(), refused("100x0"));
@@ -376,8 +376,8 @@ TEST_F(PtyManagerTest, program_is_not_searched_once_path_is_unset) {
   opts.cwd = dir.path();
   opts.env = {EnvUnset{"PATH"}};
   const Status status = manager_.spawn("unsearched", opts, std::make_shared<RecordingChannel>());
-  EXPECT_EQ(status.error(),
-            "posix_spawn `env` in cwd `Some(\"" + dir.path() + "\")` failed: " + os::os_error_text(ENOENT));
+  EXPECT_EQ(status.error(), "posix_spawn `env` in cwd `Some(\"" + dir.path() +
+                                "\")` failed: " + platform::os::os_error_text(ENOENT));
 }
 
 TEST_F(PtyManagerTest, working_directory_falls_back_to_home_then_the_host_folder) {
@@ -464,11 +464,11 @@ TEST_F(PtyManagerTest, program_that_cannot_start_fails_the_spawn_at_once) {
       {"no-such-program-paneloom",
        {"a b", ""},
        "posix_spawn `no-such-program-paneloom \"a b\" \"\"` in cwd `Some(\"" + dir.path() +
-           "\")` failed: " + os::os_error_text(ENOENT)},
+           "\")` failed: " + platform::os::os_error_text(ENOENT)},
       {dir / "not-executable",
        {},
        "posix_spawn `" + (dir / "not-executable") + "` in cwd `Some(\"" + dir.path() +
-           "\")` failed: " + os::os_error_text(EACCES)},
+           "\")` failed: " + platform::os::os_error_text(EACCES)},
       {"/bin/sh", {"-c", std::string("a\0b", 3)}, "invalid encoding for command line argument \"a\\0b\""},
   };
   for (const auto& [shell, args, error] : cases) {
@@ -522,8 +522,8 @@ TEST_F(PtyManagerTest, write_to_a_console_that_reads_nothing_holds_up_only_its_o
   manager_.kill("stuck");
   ASSERT_EQ(big.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   ASSERT_EQ(queued.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(big.get().error(), os::os_error_text(ECANCELED));
-  EXPECT_EQ(queued.get().error(), os::os_error_text(ECANCELED));
+  EXPECT_EQ(big.get().error(), platform::os::os_error_text(ECANCELED));
+  EXPECT_EQ(queued.get().error(), platform::os::os_error_text(ECANCELED));
   EXPECT_TRUE(stuck->wait_until(has_exited()));
 }
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/output_channel.h"
 #include "pty/spawn_opts.h"
+#include "shell/output_channel.h"
 
 namespace paneloom::testing {
 
@@ -117,7 +117,7 @@ inline std::size_t open_descriptors() {
  * A channel whose sends block once `open_sends` messages went through, until `open()`: a page that
  * has fallen behind.
  */
-class GatedChannel : public window::OutputChannel {
+class GatedChannel : public shell::OutputChannel {
  public:
   explicit GatedChannel(std::size_t open_sends) : open_sends_(open_sends) {}
 

@@ -36,7 +36,7 @@ class FakeInput : public platform::pty::InputWriter {
       record_->changed.notify_all();
       record_->changed.wait(lock, [&] { return record_->cancelled || record_->reading; });
     }
-    if (record_->cancelled) return Err{os::cancelled_error_text()};
+    if (record_->cancelled) return Err{platform::os::cancelled_error_text()};
     record_->accepted += bytes;
     return ok_status();
   }
@@ -116,7 +116,7 @@ TEST(SessionWriter, freeing_cancels_a_blocked_write_and_answers_the_queued_ones)
     ASSERT_TRUE(record->changed.wait_for(lock, std::chrono::seconds(10), [&] { return record->blocked; }));
   }
   ASSERT_TRUE(answers.wait_for(3));
-  const std::string cancelled = os::cancelled_error_text();
+  const std::string cancelled = platform::os::cancelled_error_text();
   std::lock_guard lock(answers.mutex);
   EXPECT_EQ(answers.list,
             (std::vector<std::pair<int, std::string>>{{1, ""}, {2, cancelled}, {3, cancelled}}));

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/output_channel.h"
+#include "shell/output_channel.h"
 
 namespace paneloom::testing {
 
-class RecordingChannel : public window::OutputChannel {
+class RecordingChannel : public shell::OutputChannel {
  public:
   explicit RecordingChannel(std::uint64_t id = 1) : id_(id) {}
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/native_window.h"
+#include "shell/native_window.h"
 
 namespace paneloom::testing {
 
-class StandInNativeWindow final : public window::NativeWindow {
+class StandInNativeWindow final : public shell::NativeWindow {
  public:
   bool is_maximized() const override { return maximized; }
   void minimize() override { calls.push_back("minimize"); }
@@ -28,9 +28,9 @@ class StandInNativeWindow final : public window::NativeWindow {
     closed = true;
   }
   bool primary_button_down() const override { return button_down; }
-  void begin_move(const window::PointerPress& press) override { moves.push_back(press); }
-  window::DoubleClickLimits double_click_limits() const override { return limits; }
-  std::optional<window::PointerPress> press_now() const override { return current_press; }
+  void begin_move(const shell::PointerPress& press) override { moves.push_back(press); }
+  shell::DoubleClickLimits double_click_limits() const override { return limits; }
+  std::optional<shell::PointerPress> press_now() const override { return current_press; }
   void start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) override {
     close_waits.push_back(wait);
     close_wait_over = std::move(over);
@@ -39,8 +39,8 @@ class StandInNativeWindow final : public window::NativeWindow {
   void read_clipboard_text(std::function<void(std::string)> done) override { done(clipboard); }
 
   // The system's side.
-  const window::NativeWindowEvents& events() const { return events_; }
-  void press(window::PointerPress at) {
+  const shell::NativeWindowEvents& events() const { return events_; }
+  void press(shell::PointerPress at) {
     button_down = true;
     if (events_.pressed) events_.pressed(at);
   }
@@ -67,11 +67,11 @@ class StandInNativeWindow final : public window::NativeWindow {
   bool maximized = false;
   bool closed = false;
   bool button_down = false;
-  window::DoubleClickLimits limits{400, 5};
-  std::optional<window::PointerPress> current_press;  // for a window that does not see presses
+  shell::DoubleClickLimits limits{400, 5};
+  std::optional<shell::PointerPress> current_press;  // for a window that does not see presses
   std::string clipboard;
   std::vector<std::string> calls;
-  std::vector<window::PointerPress> moves;
+  std::vector<shell::PointerPress> moves;
   std::vector<std::chrono::milliseconds> close_waits;
   std::function<void()> close_wait_over;
 };

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/web_host.h"
+#include "shell/web_host.h"
 
 namespace paneloom::testing {
 
-class StandInWebHost final : public window::WebHost {
+class StandInWebHost final : public shell::WebHost {
  public:
   void navigate(const std::string& address) override { addresses.push_back(address); }
   void add_startup_script(const std::string& script) override { startup_scripts.push_back(script); }
-  using window::WebHost::run_script;
+  using shell::WebHost::run_script;
   void run_script(const std::string& script, std::function<void(bool)> done) override {
     scripts.push_back(script);
     if (done) script_results.push_back(std::move(done));

@@ -4,16 +4,16 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/window/app_handle.h"
+#include "shell/app_handle.h"
 #include "support/recording_channel.h"
 
 namespace paneloom::testing {
 
-class TestAppHandle : public window::AppHandle {
+class TestAppHandle : public shell::AppHandle {
  public:
-  window::ManagedState& state() override { return state_; }
+  shell::ManagedState& state() override { return state_; }
 
-  window::OutputChannelPtr channel(std::uint64_t id) override { return recording_channel(id); }
+  shell::OutputChannelPtr channel(std::uint64_t id) override { return recording_channel(id); }
 
   std::shared_ptr<RecordingChannel> recording_channel(std::uint64_t id) {
     std::lock_guard lock(mutex_);
@@ -25,7 +25,7 @@ class TestAppHandle : public window::AppHandle {
   const std::string& identifier() const override { return identifier_; }
 
  private:
-  window::ManagedState state_;
+  shell::ManagedState state_;
   std::mutex mutex_;
   std::map<std::uint64_t, std::shared_ptr<RecordingChannel>> channels_;
   std::string identifier_ = "com.tavic.paneloom";

@@ -64,7 +64,7 @@ function pageFiles() {
  */
 function webProcessTuning() {
   const source = readFileSync(
-    resolve(here, "../../../src/platform/window/web_process_tuning.cpp"),
+    resolve(here, "../../../src/platform/window/gtk_web_process_tuning.cpp"),
     "utf8",
   );
   const table = [...source.matchAll(/Variable\{"(\w+)", "([^"]*)"\}/g)];

@@ -7,7 +7,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/roaming_folder.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 
 namespace {
 
@@ -16,25 +16,25 @@ constexpr std::string_view kWorkspaceFile = "workspace.json";
 constexpr std::string_view kBackupSuffix = ".bak";
 
 /** The settings folder, resolved anew at every call. */
-Result<std::string> settings_folder(const window::AppHandle& app) {
-  auto roaming = os::roaming_folder();
+Result<std::string> settings_folder(std::string_view identifier) {
+  auto roaming = platform::os::roaming_folder();
   if (!roaming) return roaming;
-  return os::child_path(roaming.value(), app.identifier());
+  return platform::os::child_path(roaming.value(), identifier);
 }
 
-Result<std::optional<std::string>> load_settings_file(const window::AppHandle& app,
+Result<std::optional<std::string>> load_settings_file(std::string_view identifier,
                                                       std::string_view file_name) {
-  auto folder = settings_folder(app);
+  auto folder = settings_folder(identifier);
   if (!folder) return std::move(folder).take_error();
-  return os::read_text_file(os::child_path(folder.value(), file_name));
+  return platform::os::read_text_file(platform::os::child_path(folder.value(), file_name));
 }
 
-Status save_settings_file(const window::AppHandle& app, std::string_view file_name,
+Status save_settings_file(std::string_view identifier, std::string_view file_name,
                           std::string_view contents) {
-  auto folder = settings_folder(app);
+  auto folder = settings_folder(identifier);
   if (!folder) return std::move(folder).take_error();
-  if (auto created = os::create_folders(folder.value()); !created) return created;
-  return os::write_file_atomically(os::child_path(folder.value(), file_name), contents);
+  if (auto created = platform::os::create_folders(folder.value()); !created) return created;
+  return platform::os::write_file_atomically(platform::os::child_path(folder.value(), file_name), contents);
 }
 
 Result<std::string_view> settings_file_named(std::string_view file) {
@@ -45,36 +45,37 @@ Result<std::string_view> settings_file_named(std::string_view file) {
 
 }  // namespace
 
-Result<std::optional<std::string>> load_profiles(window::AppHandle& app) {
-  return load_settings_file(app, kProfilesFile);
+Result<std::optional<std::string>> load_profiles(std::string_view identifier) {
+  return load_settings_file(identifier, kProfilesFile);
 }
 
-Result<std::optional<std::string>> load_workspace(window::AppHandle& app) {
-  return load_settings_file(app, kWorkspaceFile);
+Result<std::optional<std::string>> load_workspace(std::string_view identifier) {
+  return load_settings_file(identifier, kWorkspaceFile);
 }
 
-Status save_profiles(window::AppHandle& app, std::string contents) {
-  return save_settings_file(app, kProfilesFile, contents);
+Status save_profiles(std::string_view identifier, std::string contents) {
+  return save_settings_file(identifier, kProfilesFile, contents);
 }
 
-Status save_workspace(window::AppHandle& app, std::string contents) {
-  return save_settings_file(app, kWorkspaceFile, contents);
+Status save_workspace(std::string_view identifier, std::string contents) {
+  return save_settings_file(identifier, kWorkspaceFile, contents);
 }
 
-Result<std::optional<std::string>> backup_settings_file(window::AppHandle& app, std::string_view file) {
+Result<std::optional<std::string>> backup_settings_file(std::string_view identifier, std::string_view file) {
   auto name = settings_file_named(file);
   if (!name) return std::move(name).take_error();
-  auto folder = settings_folder(app);
+  auto folder = settings_folder(identifier);
   if (!folder) return std::move(folder).take_error();
   // Raw bytes: a file that is not valid UTF-8 is one of those worth keeping.
-  auto bytes = os::read_file(os::child_path(folder.value(), name.value()));
+  auto bytes = platform::os::read_file(platform::os::child_path(folder.value(), name.value()));
   if (!bytes) return std::move(bytes).take_error();
   if (!bytes.value()) return std::optional<std::string>();
   std::string backup = std::string(name.value()) + std::string(kBackupSuffix);
-  if (auto written = os::write_file_atomically(os::child_path(folder.value(), backup), *bytes.value());
+  if (auto written = platform::os::write_file_atomically(platform::os::child_path(folder.value(), backup),
+                                                         *bytes.value());
       !written)
     return std::move(written).take_error();
   return std::optional<std::string>(std::move(backup));
 }
 
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -6,16 +6,16 @@
 #include "platform/os/environment.h"
 #include "platform/os/paths.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 
 namespace {
 
 /** The variable's value joined with the relative path, when that names a file. */
 std::optional<std::string> probe_env_path(std::string_view variable, std::string_view relative) {
-  const auto base = os::env_var(variable);
+  const auto base = platform::os::env_var(variable);
   if (!base) return std::nullopt;
-  std::string candidate = os::join_path(*base, relative);
-  if (!os::is_file(candidate)) return std::nullopt;
+  std::string candidate = platform::os::join_path(*base, relative);
+  if (!platform::os::is_file(candidate)) return std::nullopt;
   return candidate;
 }
 
@@ -29,7 +29,7 @@ std::optional<std::string> probe_first(
 
 /** Every non-empty entry of PATH, used exactly as written (no trimming, no unquoting). */
 std::optional<std::string> find_on_path(std::string_view program) {
-  const auto path = os::env_var("PATH");
+  const auto path = platform::os::env_var("PATH");
   if (!path) return std::nullopt;
   std::string_view rest = *path;
   while (!rest.empty()) {
@@ -37,8 +37,8 @@ std::optional<std::string> find_on_path(std::string_view program) {
     const std::string_view entry = rest.substr(0, separator);
     rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
     if (entry.empty()) continue;
-    std::string candidate = os::join_path(entry, program);
-    if (os::is_file(candidate)) return candidate;
+    std::string candidate = platform::os::join_path(entry, program);
+    if (platform::os::is_file(candidate)) return candidate;
   }
   return std::nullopt;
 }
@@ -81,4 +81,4 @@ nlohmann::ordered_json shells_to_json(const std::vector<ShellInfo>& shells) {
   return list;
 }
 
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

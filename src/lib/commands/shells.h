@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 
 struct ShellInfo {
   std::string id;
@@ -19,4 +19,4 @@ std::vector<ShellInfo> detect_shells();
 /** The answer form: an array of {"id","name","program","args"} in that member order. */
 nlohmann::ordered_json shells_to_json(const std::vector<ShellInfo>& shells);
 
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -1,10 +1,10 @@
 #include "lib/dispatch/arguments.h"
 
-#include "lib/dispatch/decode_errors.h"
+#include "base/decode_errors.h"
 
-namespace paneloom::dispatch {
+namespace paneloom::lib::dispatch {
 
-Arguments::Arguments(const window::CommandRequest& request) : request_(request) {}
+Arguments::Arguments(const shell::CommandRequest& request) : request_(request) {}
 
 Result<std::shared_ptr<pty::PtyManager>> Arguments::manager() const {
   if (auto manager = request_.app->state().get<pty::PtyManager>()) return manager;
@@ -12,13 +12,13 @@ Result<std::shared_ptr<pty::PtyManager>> Arguments::manager() const {
              "`. You must call `.manage()` before using this command"};
 }
 
-Result<std::shared_ptr<window::AppHandle>> Arguments::app() const { return request_.app; }
+Result<std::shared_ptr<shell::AppHandle>> Arguments::app() const { return request_.app; }
 
 Result<std::string> Arguments::text(std::string_view key) const {
   auto found = lookup(key);
   if (!found) return std::move(found).take_error();
   const nlohmann::json& value = *found.value();
-  if (!value.is_string()) return invalid_args(key, decode::invalid_type(value, "a string"));
+  if (!value.is_string()) return invalid_args(key, base::invalid_type(value, "a string"));
   return value.get<std::string>();
 }
 
@@ -26,12 +26,12 @@ Result<std::uint16_t> Arguments::u16(std::string_view key) const {
   auto found = lookup(key);
   if (!found) return std::move(found).take_error();
   const nlohmann::json& value = *found.value();
-  if (!value.is_number_integer()) return invalid_args(key, decode::invalid_type(value, "u16"));
+  if (!value.is_number_integer()) return invalid_args(key, base::invalid_type(value, "u16"));
   // Parsed text holds every non-negative integer as unsigned; a value built in code may hold it signed.
   const bool in_range = value.is_number_unsigned()
                             ? value.get<std::uint64_t>() <= 0xFFFF
                             : value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 0xFFFF;
-  if (!in_range) return invalid_args(key, decode::invalid_value(value, "u16"));
+  if (!in_range) return invalid_args(key, base::invalid_value(value, "u16"));
   return static_cast<std::uint16_t>(value.get<std::uint64_t>());
 }
 
@@ -43,16 +43,16 @@ Result<pty::SpawnOpts> Arguments::spawn_opts(std::string_view key) const {
   return opts;
 }
 
-Result<window::OutputChannelPtr> Arguments::channel(std::string_view key) const {
+Result<shell::OutputChannelPtr> Arguments::channel(std::string_view key) const {
   auto found = lookup(key);
   if (!found) return std::move(found).take_error();
   const nlohmann::json& value = *found.value();
-  if (!value.is_string()) return invalid_args(key, decode::invalid_type(value, "a string"));
+  if (!value.is_string()) return invalid_args(key, base::invalid_type(value, "a string"));
   const auto& text = value.get_ref<const std::string&>();
   const auto id = parse_channel_ref(text);
   if (!id)
     return Err{"invalid channel value `" + text + "`, expected a string in the `" +
-               std::string(window::kChannelPrefix) + "ID` format"};
+               std::string(shell::kChannelPrefix) + "ID` format"};
   return request_.app->channel(*id);
 }
 
@@ -75,8 +75,8 @@ Err Arguments::invalid_args(std::string_view key, std::string_view reason) const
 }
 
 std::optional<std::uint64_t> parse_channel_ref(std::string_view text) {
-  if (!text.starts_with(window::kChannelPrefix)) return std::nullopt;
-  return window::parse_channel_id(text.substr(window::kChannelPrefix.size()));
+  if (!text.starts_with(shell::kChannelPrefix)) return std::nullopt;
+  return shell::parse_channel_id(text.substr(shell::kChannelPrefix.size()));
 }
 
-}  // namespace paneloom::dispatch
+}  // namespace paneloom::lib::dispatch

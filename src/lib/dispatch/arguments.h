@@ -6,22 +6,22 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
-#include "platform/window/command_request.h"
+#include "base/result.h"
 #include "pty/pty_manager.h"
 #include "pty/spawn_opts.h"
+#include "shell/command_request.h"
 
-namespace paneloom::dispatch {
+namespace paneloom::lib::dispatch {
 
 class Arguments {
  public:
   /** Reads from the request's payload and application handle, which must outlive this reader. */
-  explicit Arguments(const window::CommandRequest& request);
+  explicit Arguments(const shell::CommandRequest& request);
 
   /** The managed PtyManager; never read from the JSON arguments. */
   Result<std::shared_ptr<pty::PtyManager>> manager() const;
   /** The requesting application handle; never read from the JSON arguments, never fails. */
-  Result<std::shared_ptr<window::AppHandle>> app() const;
+  Result<std::shared_ptr<shell::AppHandle>> app() const;
 
   /** A JSON string, unchanged. */
   Result<std::string> text(std::string_view key) const;
@@ -29,16 +29,16 @@ class Arguments {
   Result<std::uint16_t> u16(std::string_view key) const;
   Result<pty::SpawnOpts> spawn_opts(std::string_view key) const;
   /** A channel reference string; a string of another form is refused without the invalid-args wrapping. */
-  Result<window::OutputChannelPtr> channel(std::string_view key) const;
+  Result<shell::OutputChannelPtr> channel(std::string_view key) const;
 
  private:
   Result<const nlohmann::json*> lookup(std::string_view key) const;
   Err invalid_args(std::string_view key, std::string_view reason) const;
 
-  const window::CommandRequest& request_;
+  const shell::CommandRequest& request_;
 };
 
 /** The channel id of a reference: the channel prefix and then only a decimal number that fits 64 bits. */
 std::optional<std::uint64_t> parse_channel_ref(std::string_view text);
 
-}  // namespace paneloom::dispatch
+}  // namespace paneloom::lib::dispatch

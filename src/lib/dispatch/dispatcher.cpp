@@ -12,13 +12,13 @@
 #include "lib/commands/shells.h"
 #include "lib/dispatch/arguments.h"
 
-namespace paneloom {
+namespace paneloom::lib::dispatch {
 namespace {
 
 using dispatch::Arguments;
-using window::Reply;
+using shell::Reply;
 using ManagerPtr = std::shared_ptr<pty::PtyManager>;
-using AppPtr = std::shared_ptr<window::AppHandle>;
+using AppPtr = std::shared_ptr<shell::AppHandle>;
 
 // One argument of a row: how it is read from the request.
 constexpr auto manager = [](const Arguments& args) { return args.manager(); };
@@ -90,7 +90,7 @@ void spawn_pty(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, ManagerPtr sessions, std::string pane_id, pty::SpawnOpts opts,
-         window::OutputChannelPtr on_output) {
+         shell::OutputChannelPtr on_output) {
         answer(answer_to, sessions->spawn(std::move(pane_id), std::move(opts), std::move(on_output)));
       },
       manager, text("paneId"), spawn_opts("opts"), channel("onOutput"));
@@ -132,14 +132,17 @@ void open_external(const Arguments& args, Reply& reply) {
 void load_profiles(const Arguments& args, Reply& reply) {
   run(
       args, reply,
-      [](Reply& answer_to, AppPtr handle) { answer(answer_to, commands::load_profiles(*handle)); }, app);
+      [](Reply& answer_to, AppPtr handle) {
+        answer(answer_to, commands::load_profiles(handle->identifier()));
+      },
+      app);
 }
 
 void save_profiles(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, AppPtr handle, std::string contents) {
-        answer(answer_to, commands::save_profiles(*handle, std::move(contents)));
+        answer(answer_to, commands::save_profiles(handle->identifier(), std::move(contents)));
       },
       app, text("contents"));
 }
@@ -147,14 +150,17 @@ void save_profiles(const Arguments& args, Reply& reply) {
 void load_workspace(const Arguments& args, Reply& reply) {
   run(
       args, reply,
-      [](Reply& answer_to, AppPtr handle) { answer(answer_to, commands::load_workspace(*handle)); }, app);
+      [](Reply& answer_to, AppPtr handle) {
+        answer(answer_to, commands::load_workspace(handle->identifier()));
+      },
+      app);
 }
 
 void save_workspace(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, AppPtr handle, std::string contents) {
-        answer(answer_to, commands::save_workspace(*handle, std::move(contents)));
+        answer(answer_to, commands::save_workspace(handle->identifier(), std::move(contents)));
       },
       app, text("contents"));
 }
@@ -163,7 +169,7 @@ void backup_settings_file(const Arguments& args, Reply& reply) {
   run(
       args, reply,
       [](Reply& answer_to, AppPtr handle, std::string file) {
-        answer(answer_to, commands::backup_settings_file(*handle, file));
+        answer(answer_to, commands::backup_settings_file(handle->identifier(), file));
       },
       app, text("file"));
 }
@@ -206,7 +212,7 @@ std::vector<std::string_view> command_names() {
   return names;
 }
 
-bool dispatch_command(window::CommandRequest request) {
+bool dispatch_command(shell::CommandRequest request) {
   const Row row = find_row(request.name);
   if (!row) return false;
   // A body that runs out of memory fails its call; nothing a call asks for may end the host. A reply
@@ -221,4 +227,4 @@ bool dispatch_command(window::CommandRequest request) {
   return true;
 }
 
-}  // namespace paneloom
+}  // namespace paneloom::lib::dispatch

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/command_request.h"
+#include "shell/command_request.h"
 
-namespace paneloom {
+namespace paneloom::lib::dispatch {
 
 /** The names of the host commands, as `dispatch_command` matches them. */
 std::vector<std::string_view> command_names();
 
 /** true for every host command, whatever the outcome; false (request released unanswered) otherwise. */
-bool dispatch_command(window::CommandRequest request);
+bool dispatch_command(shell::CommandRequest request);
 
-}  // namespace paneloom
+}  // namespace paneloom::lib::dispatch

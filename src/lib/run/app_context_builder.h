@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "lib/run/declared_config.h"
-#include "platform/window/app_context.h"
+#include "shell/app_context.h"
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 
 /** A declaration that cannot be parsed: building the context cannot go on. */
 struct ContextPanic : std::runtime_error {
@@ -13,13 +13,13 @@ struct ContextPanic : std::runtime_error {
 };
 
 /** Parses the version and the development address and resolves the grant; throws ContextPanic. */
-window::AppContext build_context_from(const DeclaredConfig& declared, window::EmbeddedFiles files);
+shell::AppContext build_context_from(const DeclaredConfig& declared, shell::EmbeddedFiles files);
 
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run
 
-namespace paneloom {
+namespace paneloom::lib::run {
 
 /** The context from the compiled-in declarations; runs on the context thread. */
-window::AppContext build_app_context(window::EmbeddedFiles files);
+shell::AppContext build_app_context(shell::EmbeddedFiles files);
 
-}  // namespace paneloom
+}  // namespace paneloom::lib::run

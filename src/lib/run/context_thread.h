@@ -4,8 +4,8 @@
 
 #include "platform/os/thread.h"
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 
 inline constexpr std::size_t kContextStackBytes = 8u << 20;
 
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run

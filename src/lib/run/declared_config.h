@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 
 struct DeclaredWindow {
   std::string_view label;
@@ -46,4 +46,4 @@ struct DeclaredConfig {
 
 const DeclaredConfig& declared_config();
 
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run

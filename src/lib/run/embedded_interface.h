@@ -1,10 +1,10 @@
 #pragma once
 // The built interface files compiled into the executable (generated from dist/ by the build).
-#include "platform/window/embedded_files.h"
+#include "shell/embedded_files.h"
 
 namespace paneloom::generated {
 
 /** The table with the script's digest in the global digest table; fixed data, nothing decoded. */
-window::EmbeddedFiles embedded_interface_files();
+shell::EmbeddedFiles embedded_interface_files();
 
 }  // namespace paneloom::generated

@@ -5,7 +5,7 @@
 
 #include "lib/run/run_host.h"
 
-namespace paneloom {
+namespace paneloom::lib::run {
 
 void host_main() { run_host(); }
 
@@ -22,4 +22,4 @@ int process_entry(int, char**) {
   return 101;
 }
 
-}  // namespace paneloom
+}  // namespace paneloom::lib::run

@@ -10,11 +10,13 @@
 #include "lib/run/context_thread.h"
 #include "lib/run/embedded_interface.h"
 #include "platform/os/descriptor_limit.h"
-#include "platform/window/app_builder.h"
-#include "platform/window/web_process_tuning.h"
+#if !defined(_WIN32)
+#include "platform/window/gtk_web_process_tuning.h"
+#endif
 #include "pty/pty_manager.h"
+#include "shell/app_builder.h"
 
-namespace paneloom {
+namespace paneloom::lib::run {
 
 namespace {
 
@@ -31,18 +33,18 @@ constexpr const char* kContextThreadName = "app-context";
 namespace run {
 
 void run_sequence(const ContextBuilder& build_context) {
-  window::AppBuilder builder;
+  shell::AppBuilder builder;
   auto sessions = std::make_shared<pty::PtyManager>();
   builder.manage(sessions);
-  builder.set_command_handler(dispatch_command);
+  builder.set_command_handler(lib::dispatch::dispatch_command);
   // A page that is gone (reloaded, or its process crashed) shows none of its panes any more; the
   // new page starts its own sessions, under the same pane ids.
   builder.on_page_replaced([sessions] { sessions->kill_all(); });
-  window::EmbeddedFiles files = generated::embedded_interface_files();
+  shell::EmbeddedFiles files = generated::embedded_interface_files();
 
   // The context thread owns `files` until it hands back the context; the main thread only waits.
-  std::optional<window::AppContext> context;
-  const Status started = os::run_on_thread(kContextThreadName, kContextStackBytes, [&] {
+  std::optional<shell::AppContext> context;
+  const Status started = platform::os::run_on_thread(kContextThreadName, kContextStackBytes, [&] {
     try {
       context = build_context(std::move(files));
     } catch (const std::exception& error) {
@@ -61,10 +63,13 @@ void run_sequence(const ContextBuilder& build_context) {
 
 void run_host() {
   // Every pane holds descriptors of its own: the usual soft limit would cap the panes far too low.
-  os::raise_descriptor_limit();
-  // While no other thread runs: nothing may read the environment as it changes.
-  window::tune_web_processes();
+  platform::os::raise_descriptor_limit();
+#if !defined(_WIN32)
+  // While no other thread runs: nothing may read the environment as it changes. (WebView2 takes
+  // nothing from the host's environment.)
+  platform::window::tune_web_processes();
+#endif
   run::run_sequence(build_app_context);
 }
 
-}  // namespace paneloom
+}  // namespace paneloom::lib::run

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::string> web_address_fault(std::string_view address) {
   return std::nullopt;
 }
 
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 
 /** Nothing when `address` is an http or https address with a host; otherwise what is wrong with it. */
 std::optional<std::string> web_address_fault(std::string_view address);
 
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Writes `contents` to a temporary file beside the file, flushes it to disk, renames it over the
@@ -23,4 +23,4 @@ Status write_file_atomically(std::string_view path, std::string_view contents);
 /** The name prefix of the temporary files of a file with this name (".<name>."). */
 inline std::string temporary_prefix(std::string_view file_name) { return "." + std::string(file_name) + "."; }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -2,9 +2,9 @@
 // Handing a web address to the user's default browser.
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Hands the address, unchanged and with no command interpreter between, to the system's handler:
@@ -15,4 +15,4 @@ namespace paneloom::os {
  */
 Status open_in_browser(const std::string& url);
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Raises the soft limit to the hard one, since every pane holds a few descriptors; does nothing
@@ -18,4 +18,4 @@ void raise_descriptor_limit();
  */
 std::optional<std::uint64_t> started_soft_descriptor_limit();
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

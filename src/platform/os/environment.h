@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * The value of a variable, the name compared without regard to case: on Windows by the system's
@@ -14,4 +14,4 @@ namespace paneloom::os {
  */
 std::optional<std::string> env_var(std::string_view name);
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

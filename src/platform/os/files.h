@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * The most a read takes: far above any settings file, and a bound for files that never end (some
@@ -45,4 +45,4 @@ Status check_file_place(std::string_view path, FileUse use);
 /** Creates the folder and every missing folder above it; an existing folder is no error. */
 Status create_folders(std::string_view path);
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -4,9 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /** The system's message for one of its own error codes (errno, or a Win32 code), then " (os error N)". */
 std::string os_error_text(int code);
@@ -23,4 +23,4 @@ std::string error_text(const std::error_code& code);
 /** The system's text for an operation cancelled before it was done. */
 std::string cancelled_error_text();
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

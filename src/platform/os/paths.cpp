@@ -1,6 +1,6 @@
 #include "platform/os/paths.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -21,4 +21,4 @@ std::string join_path(std::string_view base, std::string_view relative) {
   return joined;
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

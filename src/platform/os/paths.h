@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Appends a relative path the Windows way: a "\" goes between only when the base is not empty,
@@ -26,4 +26,4 @@ std::string native_path(std::string_view path);
  */
 bool is_file(std::string_view path);
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -18,7 +18,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/unique_fd.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -155,4 +155,4 @@ Status write_file_atomically(std::string_view path, std::string_view contents) {
   return replaced;
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -1,5 +1,3 @@
-#include "platform/os/browser.h"
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,11 +7,12 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/os/browser.h"
 #include "platform/os/os_error.h"
 
 extern char** environ;
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -79,4 +78,4 @@ Status open_in_browser(const std::string& url) {
   return ok_status();
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

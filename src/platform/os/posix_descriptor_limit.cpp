@@ -4,7 +4,7 @@
 
 #include "platform/os/descriptor_limit.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -28,4 +28,4 @@ std::optional<std::uint64_t> started_soft_descriptor_limit() {
   return started;
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

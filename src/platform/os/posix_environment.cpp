@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::optional<std::string> env_var(std::string_view name) {
   return value;
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -11,7 +11,7 @@
 #include "platform/os/unique_fd.h"
 #include "platform/os/utf8.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -106,4 +106,4 @@ Result<std::optional<std::string>> read_text_file(std::string_view path) {
 
 Status create_folders(std::string_view path) { return create_native_folders(native_path(path)); }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Sets the variable in the host's environment unless it is there already (the user's value wins
@@ -17,4 +17,4 @@ void set_for_helper_processes(const std::string& name, const std::string& value)
 /** The names set that way: a shell's environment leaves them out. */
 const std::vector<std::string>& helper_only_variables();
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

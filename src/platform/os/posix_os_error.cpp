@@ -4,7 +4,7 @@
 
 #include "platform/os/os_error.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 std::string os_error_text(int code) {
   char buffer[256];
@@ -20,4 +20,4 @@ std::string error_text(const std::error_code& code) { return os_error_text(code.
 
 std::string cancelled_error_text() { return os_error_text(ECANCELED); }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -4,7 +4,7 @@
 
 #include "platform/os/paths.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 std::string child_path(std::string_view base, std::string_view name) {
   std::string joined(base);
@@ -25,4 +25,4 @@ bool is_file(std::string_view path) {
   return !S_ISDIR(info.st_mode);
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

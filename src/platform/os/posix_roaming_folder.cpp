@@ -4,7 +4,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/roaming_folder.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 Result<std::string> roaming_folder() {
   // These are POSIX names, so they are read exactly as spelled. A relative XDG_CONFIG_HOME is
@@ -16,4 +16,4 @@ Result<std::string> roaming_folder() {
   return Err{"unknown path"};
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

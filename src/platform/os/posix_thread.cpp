@@ -3,7 +3,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/thread.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -56,4 +56,4 @@ Status start_detached_thread(std::size_t stack_bytes, std::unique_ptr<ThreadBody
   return ok_status();
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

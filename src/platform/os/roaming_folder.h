@@ -3,9 +3,9 @@
 // POSIX the XDG configuration folder.
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Windows: the known folder of the current user. POSIX: $XDG_CONFIG_HOME when it is an absolute
@@ -14,4 +14,4 @@ namespace paneloom::os {
  */
 Result<std::string> roaming_folder();
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

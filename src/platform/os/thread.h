@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /**
  * Runs `body` on a new thread with at least `stack_bytes` of stack and waits for it; the error is
@@ -42,4 +42,4 @@ Status start_detached_thread(std::size_t stack_bytes, Body body) {
                                std::unique_ptr<ThreadBody>(std::make_unique<Callable>(std::move(body))));
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 class UniqueFd {
  public:
@@ -36,4 +36,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -47,4 +47,4 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

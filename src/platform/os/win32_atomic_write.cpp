@@ -12,7 +12,7 @@
 #include "platform/os/win32_path.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -199,4 +199,4 @@ Status write_file_atomically(std::string_view path, std::string_view contents) {
   return replaced;
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

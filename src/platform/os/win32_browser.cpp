@@ -7,7 +7,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -42,4 +42,4 @@ Status open_in_browser(const std::string& url) {
   return os_error(static_cast<int>(error != ERROR_SUCCESS ? error : static_cast<DWORD>(result)));
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -1,10 +1,10 @@
 #include "platform/os/descriptor_limit.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 // Windows sets no per-process limit on handles that the host could raise.
 void raise_descriptor_limit() {}
 
 std::optional<std::uint64_t> started_soft_descriptor_limit() { return std::nullopt; }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -3,7 +3,7 @@
 #include "platform/os/environment.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 std::optional<std::string> env_var(std::string_view name) {
   const auto wide_name = to_utf16(name);
@@ -27,4 +27,4 @@ std::optional<std::string> env_var(std::string_view name) {
   }
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -9,7 +9,7 @@
 #include "platform/os/win32_path.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -141,4 +141,4 @@ Status create_folders(std::string_view path) {
   return create_wide_folders(wide.value());
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

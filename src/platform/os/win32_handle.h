@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 class UniqueHandle {
  public:
@@ -37,4 +37,4 @@ class UniqueHandle {
   HANDLE handle_ = nullptr;
 };
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

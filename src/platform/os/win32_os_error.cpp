@@ -6,7 +6,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string error_text(const std::error_code& code) {
 
 std::string cancelled_error_text() { return os_error_text(ERROR_OPERATION_ABORTED); }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -5,7 +5,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::wstring file_name(const std::wstring& path) {
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /** The path in UTF-16; a path that is not valid text or holds a NUL is "Invalid argument"'s kind. */
 Result<std::wstring> wide_path(std::string_view path);
@@ -16,4 +16,4 @@ std::wstring parent_folder(const std::wstring& path);
 /** The last component. */
 std::wstring file_name(const std::wstring& path);
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

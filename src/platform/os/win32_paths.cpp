@@ -4,7 +4,7 @@
 #include "platform/os/win32_handle.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool is_file(std::string_view path) {
   }
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -8,7 +8,7 @@
 #include "platform/os/roaming_folder.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -29,4 +29,4 @@ Result<std::string> roaming_folder() {
   return std::move(*text);
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -6,7 +6,7 @@
 
 #include "platform/os/utf8.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::optional<std::string> to_utf8(std::wstring_view utf16) { return narrow(utf1
 
 std::string to_utf8_lossy(std::wstring_view utf16) { return narrow(utf16, 0).value_or(std::string()); }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 /** Nothing when the bytes are not valid UTF-8. */
 std::optional<std::wstring> to_utf16(std::string_view utf8);
@@ -16,4 +16,4 @@ std::optional<std::string> to_utf8(std::wstring_view utf16);
 /** As `to_utf8`, with each unpaired surrogate written as U+FFFD. */
 std::string to_utf8_lossy(std::wstring_view utf16);
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

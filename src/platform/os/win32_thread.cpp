@@ -5,7 +5,7 @@
 #include "platform/os/win32_handle.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 
 namespace {
 
@@ -59,4 +59,4 @@ Status start_detached_thread(std::size_t stack_bytes, std::unique_ptr<ThreadBody
   return ok_status();
 }
 
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

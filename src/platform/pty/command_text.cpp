@@ -1,8 +1,6 @@
 #include "platform/pty/command_text.h"
 
-#include <nlohmann/json.hpp>
-
-#include "lib/dispatch/decode_errors.h"
+#include "base/decode_errors.h"
 
 namespace paneloom::platform::pty {
 
@@ -31,14 +29,8 @@ std::string command_line_text(std::string_view program, const std::vector<std::s
   return line;
 }
 
-std::string escaped_text(std::string_view text) {
-  // The decoding texts already tell a received string this way, after the word "string ".
-  static constexpr std::string_view kPrefix = "string ";
-  return decode::describe(nlohmann::json(std::string(text))).substr(kPrefix.size());
-}
-
 std::string cwd_text(const std::optional<std::string>& directory) {
-  return directory ? "Some(" + escaped_text(*directory) + ")" : "None";
+  return directory ? "Some(" + base::quote_string(*directory) + ")" : "None";
 }
 
 }  // namespace paneloom::platform::pty

@@ -16,9 +16,6 @@ std::string quote_argument(std::string_view text);
 /** The program, then each argument after one space, each quoted as above. */
 std::string command_line_text(std::string_view program, const std::vector<std::string>& args);
 
-/** Between double quotes, with backslashes, double quotes and control characters escaped. */
-std::string escaped_text(std::string_view text);
-
 /** Some("…") for a directory, None without one. */
 std::string cwd_text(const std::optional<std::string>& directory);
 

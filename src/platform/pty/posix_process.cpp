@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/decode_errors.h"
 #include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
 #include "platform/pty/command_text.h"
@@ -25,7 +26,7 @@
 namespace paneloom::platform::pty {
 namespace {
 
-using os::os_error_text;
+using platform::os::os_error_text;
 
 bool is_folder(const std::string& path) {
   struct stat info {};
@@ -370,12 +371,12 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
                                                         const Command& command) {
   // A NUL would cut a text short and start something other than what was asked for.
   if (holds_nul(command.program()))
-    return Err{"invalid encoding for command line argument " + escaped_text(command.program())};
+    return Err{"invalid encoding for command line argument " + base::quote_string(command.program())};
   for (const auto& arg : command.args())
-    if (holds_nul(arg)) return Err{"invalid encoding for command line argument " + escaped_text(arg)};
+    if (holds_nul(arg)) return Err{"invalid encoding for command line argument " + base::quote_string(arg)};
   for (const auto& [name, value] : command.env())
     if (holds_nul(name) || holds_nul(value))
-      return Err{"invalid encoding for environment variable " + escaped_text(name)};
+      return Err{"invalid encoding for environment variable " + base::quote_string(name)};
 
   const std::string program = resolve_program(command.program(), command.find_env("PATH"));
   const std::optional<std::string> cwd = choose_working_directory(command);
@@ -417,7 +418,7 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   // The host raised its own soft limit for its panes' descriptors; the shell gets back the one the
   // host started with (programs using select() cannot take descriptors past 1023). posix_spawn sets
   // no limits, so this follows the start at once, before a shell has read its first line.
-  if (const auto started = os::started_soft_descriptor_limit()) {
+  if (const auto started = platform::os::started_soft_descriptor_limit()) {
     rlimit limit{};
     if (::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) == 0 && *started < limit.rlim_cur) {
       limit.rlim_cur = static_cast<rlim_t>(*started);

@@ -20,8 +20,8 @@
 namespace paneloom::platform::pty {
 namespace {
 
-using os::os_error_text;
-using os::UniqueFd;
+using platform::os::os_error_text;
+using platform::os::UniqueFd;
 
 Err os_failure(const char* call, int code) {
   return Err{std::string(call) + " failed: " + os_error_text(code)};

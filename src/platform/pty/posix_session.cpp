@@ -28,7 +28,7 @@ struct ProcessStat {
 // /proc/<pid>/stat: the command name may hold spaces and parentheses, so the fields are read after
 // its last ")": state, parent, group, session, terminal, foreground group.
 std::optional<ProcessStat> read_stat(const std::string& pid) {
-  os::UniqueFd file(::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+  platform::os::UniqueFd file(::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
   char text[512];
   ssize_t n;
@@ -79,16 +79,16 @@ std::map<pid_t, std::vector<SessionMember>> list_session_members(const std::vect
   return members;
 }
 
-os::UniqueFd open_process(pid_t pid) {
-  return os::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+platform::os::UniqueFd open_process(pid_t pid) {
+  return platform::os::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
-bool signal_process(const os::UniqueFd& process, int signal) {
+bool signal_process(const platform::os::UniqueFd& process, int signal) {
   return process.valid() && ::syscall(SYS_pidfd_send_signal, process.get(), signal, nullptr, 0) == 0;
 }
 
 bool signal_member(pid_t pid, pid_t session, std::optional<pid_t> group, int signal) {
-  const os::UniqueFd process = open_process(pid);
+  const platform::os::UniqueFd process = open_process(pid);
   if (!process.valid()) return false;
   // Read after the pidfd was opened; should the process not have ended by the poll below, the
   // number was still its own when this was read.

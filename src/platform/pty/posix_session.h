@@ -26,10 +26,10 @@ struct SessionMember {
 std::map<pid_t, std::vector<SessionMember>> list_session_members(const std::vector<pid_t>& sessions);
 
 /** A pidfd of the process, invalid when it is gone or the system has none. */
-os::UniqueFd open_process(pid_t pid);
+platform::os::UniqueFd open_process(pid_t pid);
 
 /** Sends the signal through the pidfd; false when the process has ended or the send failed. */
-bool signal_process(const os::UniqueFd& process, int signal);
+bool signal_process(const platform::os::UniqueFd& process, int signal);
 
 /**
  * Sends the signal to the process through a pidfd, once it is checked to be a live member of

@@ -22,7 +22,7 @@ Environment host_environment() {
     env.insert_or_assign(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
   }
   // What the host set for the web engine's processes is not the shells'.
-  for (const auto& name : os::helper_only_variables()) env.erase(name);
+  for (const auto& name : platform::os::helper_only_variables()) env.erase(name);
   return env;
 }
 
@@ -37,6 +37,6 @@ std::size_t environment_limit() {
   return room > 0 ? static_cast<std::size_t>(room) : std::size_t{128} << 10;
 }
 
-std::string environment_too_large_text() { return os::os_error_text(E2BIG); }
+std::string environment_too_large_text() { return platform::os::os_error_text(E2BIG); }
 
 }  // namespace paneloom::platform::pty

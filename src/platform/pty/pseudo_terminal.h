@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/pty/command.h"
 
 namespace paneloom::platform::pty {

@@ -7,11 +7,11 @@
 namespace paneloom::platform::pty {
 
 /** The same object with the same access, not inherited; holds nothing when the system refused. */
-inline os::UniqueHandle duplicate_handle(HANDLE handle) {
+inline platform::os::UniqueHandle duplicate_handle(HANDLE handle) {
   HANDLE copy = nullptr;
   const HANDLE self = ::GetCurrentProcess();
   if (!::DuplicateHandle(self, handle, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return {};
-  return os::UniqueHandle(copy);
+  return platform::os::UniqueHandle(copy);
 }
 
 }  // namespace paneloom::platform::pty

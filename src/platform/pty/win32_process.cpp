@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/decode_errors.h"
 #include "platform/os/os_error.h"
 #include "platform/os/paths.h"
 #include "platform/os/win32_text.h"
@@ -13,15 +14,15 @@
 namespace paneloom::platform::pty {
 namespace {
 
-using os::os_error_text;
-using os::UniqueHandle;
+using platform::os::os_error_text;
+using platform::os::UniqueHandle;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 bool is_folder(const std::string& path) {
-  const auto wide = os::to_utf16(path);
+  const auto wide = platform::os::to_utf16(path);
   if (path.empty() || holds_nul(path) || !wide) return false;
   const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -108,11 +109,11 @@ class ConsoleAttributeList {
 };
 
 Err refused_argument(std::string_view text) {
-  return Err{"invalid encoding for command line argument " + escaped_text(text)};
+  return Err{"invalid encoding for command line argument " + base::quote_string(text)};
 }
 
 // A NUL would end the text early; bytes that are not UTF-8 have no UTF-16 form.
-bool holds_text(std::string_view text) { return !holds_nul(text) && os::to_utf16(text); }
+bool holds_text(std::string_view text) { return !holds_nul(text) && platform::os::to_utf16(text); }
 
 bool is_ascii_letter_or_digit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -134,7 +135,8 @@ std::string batch_argument(std::string_view text) {
 }
 
 Err refused_batch_argument(std::string_view text) {
-  return Err{"batch file argument holding % or a line break cannot be passed safely: " + escaped_text(text)};
+  return Err{"batch file argument holding % or a line break cannot be passed safely: " +
+             base::quote_string(text)};
 }
 
 bool cmd_would_act_on(std::string_view text) { return text.find_first_of("%\r\n") != std::string_view::npos; }
@@ -184,10 +186,10 @@ Result<std::wstring> build_environment_block(const CommandEnvironment& env) {
   std::wstring block;
   for (const auto& [name, value] : env) {
     // A NUL would end the entry early and let the rest read as another variable.
-    const auto wide_name = os::to_utf16(name);
-    const auto wide_value = os::to_utf16(value);
+    const auto wide_name = platform::os::to_utf16(name);
+    const auto wide_value = platform::os::to_utf16(value);
     if (holds_nul(name) || holds_nul(value) || !wide_name || !wide_value)
-      return Err{"invalid encoding for environment variable " + escaped_text(name)};
+      return Err{"invalid encoding for environment variable " + base::quote_string(name)};
     block += *wide_name;
     block += L'=';
     block += *wide_value;
@@ -201,13 +203,13 @@ Result<std::wstring> build_environment_block(const CommandEnvironment& env) {
 
 Status check_working_directory(const Command& command) {
   if (!command.cwd()) return ok_status();
-  const auto wide = os::to_utf16(*command.cwd());
+  const auto wide = platform::os::to_utf16(*command.cwd());
   if (!wide) return ok_status();  // not text: no folder of that name, so the fallback is taken
   std::wstring_view folder = *wide;
   while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.remove_suffix(1);
   if (folder.size() <= kMaxWorkingDirectory) return ok_status();
   return Err{"working directory longer than " + std::to_string(kMaxWorkingDirectory) +
-             " characters: " + escaped_text(*command.cwd())};
+             " characters: " + base::quote_string(*command.cwd())};
 }
 
 std::optional<std::string> choose_working_directory(const Command& command) {
@@ -221,14 +223,14 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Comm
   std::string program = resolve_program(command.program(), command.env());
   // The system would hand a batch file's line to cmd.exe as it is, to be read again as commands;
   // one that is not there is left to fail as any missing program does.
-  const bool batch = is_batch_file(program) && os::is_file(program);
+  const bool batch = is_batch_file(program) && platform::os::is_file(program);
   auto line =
       batch ? build_batch_command_line(program, command.args()) : build_command_line(program, command.args());
   if (!line) return std::move(line).take_error();
   if (batch) {
     auto cmd = system_cmd_path();
     if (!cmd) return Err{"GetSystemDirectoryW failed: " + last_error_text()};
-    program = *os::to_utf8(*cmd);
+    program = *platform::os::to_utf8(*cmd);
   }
   auto block = build_environment_block(command.env());
   if (!block) return std::move(block).take_error();
@@ -249,9 +251,9 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_console(HPCON console, const Comm
   startup.lpAttributeList = attributes.get();
 
   // Each was found to be text above: the arguments and the folder with the line, the program too.
-  const std::wstring application = *os::to_utf16(program);
-  std::wstring command_line = *os::to_utf16(line.value());
-  const std::wstring directory = cwd ? *os::to_utf16(*cwd) : std::wstring();
+  const std::wstring application = *platform::os::to_utf16(program);
+  std::wstring command_line = *platform::os::to_utf16(line.value());
+  const std::wstring directory = cwd ? *platform::os::to_utf16(*cwd) : std::wstring();
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, block.value().data(),

@@ -13,7 +13,7 @@ bool stands_alone(std::string_view program) {
 }
 
 std::string join_entry(std::string_view entry, std::string_view program) {
-  return stands_alone(program) ? std::string(program) : os::join_path(entry, program);
+  return stands_alone(program) ? std::string(program) : platform::os::join_path(entry, program);
 }
 
 std::vector<std::string> extensions(const CommandEnvironment& env) {
@@ -67,9 +67,9 @@ std::string resolve_program(const std::string& program, const CommandEnvironment
   const std::vector<std::string> extension_list = extensions(env);
   for (const auto& entry : split_path_list(path->second)) {
     const std::string candidate = join_entry(entry, program);
-    if (os::is_file(candidate)) return candidate;
+    if (platform::os::is_file(candidate)) return candidate;
     for (const auto& extension : extension_list)
-      if (std::string with = with_extension(candidate, extension); os::is_file(with)) return with;
+      if (std::string with = with_extension(candidate, extension); platform::os::is_file(with)) return with;
   }
   return program;
 }

@@ -20,8 +20,8 @@
 namespace paneloom::platform::pty {
 namespace {
 
-using os::os_error_text;
-using os::UniqueHandle;
+using platform::os::os_error_text;
+using platform::os::UniqueHandle;
 
 std::string last_error_text() { return os_error_text(static_cast<int>(::GetLastError())); }
 
@@ -152,7 +152,7 @@ class Win32Writer final : public InputWriter {
 
   Status write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
-      if (!enter_write()) return Err{os::cancelled_error_text()};
+      if (!enter_write()) return Err{platform::os::cancelled_error_text()};
       DWORD written = 0;
       const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
       const bool wrote = ::WriteFile(input_.get(), bytes.data(), wanted, &written, nullptr);

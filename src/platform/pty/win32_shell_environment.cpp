@@ -20,7 +20,7 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 std::wstring lower_case(std::string_view text) {
   // Bytes that are not UTF-8 compare by their values, each as one character.
-  std::wstring wide = os::to_utf16(text).value_or(std::wstring(text.begin(), text.end()));
+  std::wstring wide = platform::os::to_utf16(text).value_or(std::wstring(text.begin(), text.end()));
   if (wide.empty()) return wide;
   std::wstring lower(wide.size(), L'\0');
   const int written =
@@ -76,8 +76,8 @@ Environment host_environment() {
     const auto equals = text.find(L'=', 1);
     if (equals == std::wstring_view::npos) continue;
     // A variable with no UTF-8 form is left out, as the host's own lookups leave it out.
-    auto name = os::to_utf8(text.substr(0, equals));
-    auto value = os::to_utf8(text.substr(equals + 1));
+    auto name = platform::os::to_utf8(text.substr(0, equals));
+    auto value = platform::os::to_utf8(text.substr(equals + 1));
     if (name && value) env.insert_or_assign(std::move(*name), std::move(*value));
   }
   ::FreeEnvironmentStringsW(block);
@@ -114,8 +114,8 @@ std::vector<RegisteredVariable> read_registered_variables(HKEY root, const wchar
     // Stored texts normally end in a NUL, but nothing makes them.
     value.resize(std::min(value.size(), value.find(L'\0')));
     if (type == REG_EXPAND_SZ) value = expanded(value);
-    auto name_text = os::to_utf8(std::wstring_view(name.data(), name_size));
-    auto value_text = os::to_utf8(value);
+    auto name_text = platform::os::to_utf8(std::wstring_view(name.data(), name_size));
+    auto value_text = platform::os::to_utf8(value);
     if (name_text && value_text) variables.push_back({std::move(*name_text), std::move(*value_text)});
   }
   return variables;
@@ -141,7 +141,7 @@ CommandEnvironment compose_base_environment(const Environment& host,
 // No fixed limit on the block as a whole: this one only keeps a value from growing past memory.
 std::size_t environment_limit() { return std::size_t{32} << 20; }
 
-std::string environment_too_large_text() { return os::os_error_text(ERROR_NOT_ENOUGH_MEMORY); }
+std::string environment_too_large_text() { return platform::os::os_error_text(ERROR_NOT_ENOUGH_MEMORY); }
 
 CommandEnvironment base_environment() {
   return compose_base_environment(host_environment(),

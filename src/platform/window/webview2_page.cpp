@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/window/file_server.h"
-#include "platform/window/json_text.h"
+#include "base/json_text.h"
+#include "shell/file_server.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 namespace {
 
@@ -29,13 +29,13 @@ bool is_webview2_page(std::string_view address) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
-WebResponse serve_web_request(std::span<const EmbeddedFile> table, std::string_view address) {
+shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table, std::string_view address) {
   if (!is_webview2_page(address))
-    return WebResponse{404, "Not Found", "text/plain; charset=utf-8", "no such host"};
-  auto served = serve_request(table, request_path(address));
-  if (!served) return WebResponse{404, "Not Found", "text/plain; charset=utf-8", served.error()};
+    return shell::WebResponse{404, "Not Found", "text/plain; charset=utf-8", "no such host"};
+  auto served = shell::serve_request(table, request_path(address));
+  if (!served) return shell::WebResponse{404, "Not Found", "text/plain; charset=utf-8", served.error()};
   auto file = std::move(served).value();
-  return WebResponse{200, "OK", std::move(file.content_type), std::move(file.bytes)};
+  return shell::WebResponse{200, "OK", std::move(file.content_type), std::move(file.bytes)};
 }
 
 std::string bridge_script() {
@@ -69,7 +69,8 @@ std::string bridge_script() {
 })();)js";
 }
 
-WebHostBridge::WebHostBridge(WebHost& host, CallHandler handler) : host_(host), handler_(std::move(handler)) {
+WebHostBridge::WebHostBridge(shell::WebHost& host, CallHandler handler)
+    : host_(host), handler_(std::move(handler)) {
   host_.add_startup_script(bridge_script());
 }
 
@@ -82,7 +83,7 @@ void WebHostBridge::receive(const std::string& message) {
   const std::uint64_t call_id = id->get<std::uint64_t>();
   const std::uint64_t generation = generation_;
   // Answered on any thread; the reply reaches the page from the main thread, to the same document.
-  auto answer = std::make_shared<AnswerOnce>([this, call_id, generation](Answer answered) {
+  auto answer = std::make_shared<shell::AnswerOnce>([this, call_id, generation](shell::Answer answered) {
     json reply{{"id", call_id}, {"ok", answered.ok}};
     if (answered.ok) {
       reply["value"] = std::move(answered.json);
@@ -90,11 +91,11 @@ void WebHostBridge::receive(const std::string& message) {
       const json error = json::parse(answered.json, nullptr, false);
       reply["error"] = error.is_string() ? error.get<std::string>() : answered.json;
     }
-    host_.post_task([this, generation, text = json_text(reply)] {
+    host_.post_task([this, generation, text = base::json_text(reply)] {
       if (generation == generation_) host_.post_message(text);
     });
   });
   handler_(text->get<std::string>(), std::move(answer));
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window/answer_once.h"
-#include "platform/window/embedded_files.h"
-#include "platform/window/web_host.h"
+#include "shell/answer_once.h"
+#include "shell/embedded_files.h"
+#include "shell/web_host.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 /** The origin the embedded files are served from; the same on every run, so storage persists. */
 inline constexpr std::string_view kWebView2Origin = "https://paneloom.example";
@@ -24,7 +24,7 @@ std::string webview2_page_address(std::string_view content);
 bool is_webview2_page(std::string_view address);
 
 /** The answer for a request of the origin: the embedded file its path resolves to, or 404. */
-WebResponse serve_web_request(std::span<const EmbeddedFile> table, std::string_view address);
+shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table, std::string_view address);
 
 /** The script every document runs first: the page's posting function, carried by web messages. */
 std::string bridge_script();
@@ -36,10 +36,10 @@ std::string bridge_script();
  */
 class WebHostBridge {
  public:
-  using CallHandler = std::function<void(std::string text, std::shared_ptr<AnswerOnce> answer)>;
+  using CallHandler = std::function<void(std::string text, std::shared_ptr<shell::AnswerOnce> answer)>;
 
   /** Installs the bridge script in the host's documents. */
-  WebHostBridge(WebHost& host, CallHandler handler);
+  WebHostBridge(shell::WebHost& host, CallHandler handler);
   WebHostBridge(const WebHostBridge&) = delete;
   WebHostBridge& operator=(const WebHostBridge&) = delete;
 
@@ -50,9 +50,9 @@ class WebHostBridge {
   void page_replaced() { ++generation_; }
 
  private:
-  WebHost& host_;
+  shell::WebHost& host_;
   CallHandler handler_;
   std::uint64_t generation_ = 0;  // main thread only
 };
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

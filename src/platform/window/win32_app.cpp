@@ -7,15 +7,19 @@
 #include <string>
 
 #include "platform/os/win32_text.h"
-#include "platform/window/app_builder.h"
-#include "platform/window/page_origin.h"
-#include "platform/window/shell_core.h"
-#include "platform/window/web_process_tuning.h"
 #include "platform/window/webview2_page.h"
 #include "platform/window/win32_webview2_host.h"
 #include "platform/window/win32_window.h"
+#include "shell/app_builder.h"
+#include "shell/page_origin.h"
+#include "shell/shell_core.h"
 
-namespace paneloom::window {
+namespace paneloom::shell {
+
+using platform::window::WebHostBridge;
+using platform::window::WebView2Host;
+using platform::window::WebView2Settings;
+using platform::window::Win32Window;
 
 namespace {
 
@@ -23,16 +27,13 @@ namespace {
 [[noreturn]] void fail_setup(const std::string& what, const std::string& title) {
   std::fprintf(stderr, "Failed to setup app: %s\n", what.c_str());
   std::fflush(stderr);
-  const std::wstring text = os::to_utf16(what).value_or(L"Failed to setup app");
-  const std::wstring caption = os::to_utf16(title).value_or(L"Paneloom");
+  const std::wstring text = platform::os::to_utf16(what).value_or(L"Failed to setup app");
+  const std::wstring caption = platform::os::to_utf16(title).value_or(L"Paneloom");
   MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   std::_Exit(101);
 }
 
 }  // namespace
-
-// WebView2 takes no settings from the environment that the host would set for it.
-void tune_web_processes() {}
 
 // Everything here lives on the main thread until the process ends; answers and channel messages
 // from other threads reach it through the web host's task queue.
@@ -51,11 +52,12 @@ struct App::Impl {
 };
 
 Status App::Impl::set_up() {
-  auto data_folder = webview2_user_data_folder(context.identity.identifier);
+  auto data_folder = platform::window::webview2_user_data_folder(context.identity.identifier);
   if (!data_folder) return std::move(data_folder).take_error();
-  WebView2Settings settings{.user_data_folder = std::move(data_folder).value(),
-                            .devtools = devtools,
-                            .zoom_keys = context.window.zoom_keys};
+  WebView2Settings settings;
+  settings.user_data_folder = std::move(data_folder).value();
+  settings.devtools = devtools;
+  settings.zoom_keys = context.window.zoom_keys;
   // Before any window: without the runtime there is nothing to show in it.
   if (Status runtime = WebView2Host::check_runtime(settings); !runtime) return runtime;
 
@@ -77,8 +79,9 @@ Status App::Impl::set_up() {
           },
   };
   auto started = WebView2Host::start(
-      window->hwnd(), std::move(settings), std::move(events),
-      [this](std::string_view address) { return serve_web_request(context.files.table, address); });
+      window->hwnd(), std::move(settings), std::move(events), [this](std::string_view address) {
+        return platform::window::serve_web_request(context.files.table, address);
+      });
   if (!started) return std::move(started).take_error();
   host = std::move(started).value();
   bridge =
@@ -91,7 +94,7 @@ Status App::Impl::set_up() {
   window->on_moved([this] { host->parent_moved(); });
   window->on_destroyed([] { PostQuitMessage(0); });
   host->set_bounds(window->content_bounds());
-  host->navigate(webview2_page_address(context.window.content));
+  host->navigate(platform::window::webview2_page_address(context.window.content));
   window->show();
   return ok_status();
 }
@@ -132,4 +135,4 @@ Result<App> AppBuilder::build(AppContext context) && {
   return App(std::move(impl));
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::shell

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 template <class Interface, class Method = decltype(&Interface::Invoke)>
 class ComHandler;
@@ -70,4 +70,4 @@ Microsoft::WRL::ComPtr<Interface> com_handler(const IID& iid, Invoke&& invoke) {
   return adopt_com<Interface>(new ComHandler<Interface>(iid, std::forward<Invoke>(invoke)));
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -1,6 +1,6 @@
 #include "platform/window/win32_hit_test.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 LRESULT frame_hit_test(const FrameState& frame, POINT point) {
   const LONG width = frame.client.cx;
@@ -34,4 +34,4 @@ LRESULT frame_hit_test(const FrameState& frame, POINT point) {
   return HTCLIENT;
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

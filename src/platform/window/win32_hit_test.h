@@ -5,7 +5,7 @@
 
 #include <span>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 /** The resize border at 96 DPI, as the GTK window's: 4 px sides, corners 10 px along each side. */
 inline constexpr int kResizeEdge = 4;
@@ -26,4 +26,4 @@ struct FrameState {
  */
 LRESULT frame_hit_test(const FrameState& frame, POINT point);
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

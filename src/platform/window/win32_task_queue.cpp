@@ -2,7 +2,7 @@
 
 #include "platform/os/os_error.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 namespace {
 
@@ -19,13 +19,13 @@ Result<std::unique_ptr<Win32TaskQueue>> Win32TaskQueue::create() {
   window_class.lpfnWndProc = &Win32TaskQueue::window_procedure;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     return Err{"cannot register the task queue's class: " +
-               os::os_error_text(static_cast<int>(GetLastError()))};
+               platform::os::os_error_text(static_cast<int>(GetLastError()))};
   std::unique_ptr<Win32TaskQueue> self(new Win32TaskQueue());
   self->hwnd_ = CreateWindowExW(0, kQueueClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (self->hwnd_ == nullptr)
     return Err{"cannot create the task queue's window: " +
-               os::os_error_text(static_cast<int>(GetLastError()))};
+               platform::os::os_error_text(static_cast<int>(GetLastError()))};
   SetWindowLongPtrW(self->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
   return self;
 }
@@ -61,4 +61,4 @@ LRESULT CALLBACK Win32TaskQueue::window_procedure(HWND hwnd, UINT message, WPARA
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -8,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 class Win32TaskQueue {
  public:
@@ -34,4 +34,4 @@ class Win32TaskQueue {
   bool wake_posted_ = false;  // one wake-up message at a time runs everything queued by then
 };
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

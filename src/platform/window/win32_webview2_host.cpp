@@ -12,7 +12,7 @@
 #include "platform/window/webview2_page.h"
 #include "platform/window/win32_com_handler.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 namespace {
 
@@ -30,16 +30,19 @@ struct CoTaskMemFreeDeleter {
 };
 using CoTaskText = std::unique_ptr<wchar_t, CoTaskMemFreeDeleter>;
 
-std::wstring wide(std::string_view text) { return os::to_utf16(text).value_or(std::wstring()); }
+std::wstring wide(std::string_view text) { return platform::os::to_utf16(text).value_or(std::wstring()); }
 
-std::string narrow(const wchar_t* text) { return text == nullptr ? std::string() : os::to_utf8_lossy(text); }
+std::string narrow(const wchar_t* text) {
+  return text == nullptr ? std::string() : platform::os::to_utf8_lossy(text);
+}
 
 std::string hresult_text(HRESULT result) {
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text = length != 0 ? os::to_utf8_lossy(std::wstring_view(message, length)) : std::string();
+  std::string text =
+      length != 0 ? platform::os::to_utf8_lossy(std::wstring_view(message, length)) : std::string();
   LocalFree(message);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   char code[16];
@@ -104,7 +107,7 @@ std::string webview2_runtime_missing_text() {
          kRuntimeSource + ", then start Paneloom again";
 }
 
-WebView2Host::WebView2Host(HWND parent, WebView2Settings settings, WebHostEvents events, Server serve)
+WebView2Host::WebView2Host(HWND parent, WebView2Settings settings, shell::WebHostEvents events, Server serve)
     : parent_(parent), settings_(std::move(settings)), events_(std::move(events)), serve_(std::move(serve)) {}
 
 namespace {
@@ -155,7 +158,7 @@ Status WebView2Host::check_runtime(const WebView2Settings& settings) {
 }
 
 Result<std::unique_ptr<WebView2Host>> WebView2Host::start(HWND parent, WebView2Settings settings,
-                                                          WebHostEvents events, Server serve) {
+                                                          shell::WebHostEvents events, Server serve) {
   std::unique_ptr<WebView2Host> self(
       new WebView2Host(parent, std::move(settings), std::move(events), std::move(serve)));
   const WebView2Settings& chosen = self->settings_;
@@ -276,7 +279,7 @@ void WebView2Host::configure() {
             if (FAILED(args->get_Request(request.GetAddressOf())) || FAILED(request->get_Uri(&raw_address)))
               return S_OK;
             const CoTaskText address(raw_address);
-            const WebResponse response = serve_(narrow(address.get()));
+            const shell::WebResponse response = serve_(narrow(address.get()));
             const ComPtr<IStream> body =
                 adopt_com(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
                                             static_cast<UINT>(response.body.size())));
@@ -429,4 +432,4 @@ void WebView2Host::shut_down() {
   controller_.Reset();
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.h"
-#include "platform/window/web_host.h"
+#include "base/result.h"
 #include "platform/window/win32_task_queue.h"
+#include "shell/web_host.h"
 
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 struct WebView2Settings {
   std::wstring user_data_folder;  // see webview2_user_data_folder
@@ -36,9 +36,9 @@ Result<std::wstring> webview2_user_data_folder(const std::string& identifier);
 /** What a user is told when the WebView2 Runtime is not installed. */
 std::string webview2_runtime_missing_text();
 
-class WebView2Host final : public WebHost {
+class WebView2Host final : public shell::WebHost {
  public:
-  using Server = std::function<WebResponse(std::string_view address)>;
+  using Server = std::function<shell::WebResponse(std::string_view address)>;
 
   /**
    * Checks now for the loader and the runtime (an error names what is missing and how to get it),
@@ -47,7 +47,7 @@ class WebView2Host final : public WebHost {
    * answers every request of our origin.
    */
   static Result<std::unique_ptr<WebView2Host>> start(HWND parent, WebView2Settings settings,
-                                                     WebHostEvents events, Server serve);
+                                                     shell::WebHostEvents events, Server serve);
 
   /**
    * Whether the loader and the runtime are there, as `start` checks them, before any window is
@@ -60,7 +60,7 @@ class WebView2Host final : public WebHost {
 
   void navigate(const std::string& address) override;
   void add_startup_script(const std::string& script) override;
-  using WebHost::run_script;
+  using shell::WebHost::run_script;
   void run_script(const std::string& script, std::function<void(bool ran)> done) override;
   void post_message(const std::string& text) override;
   void post_task(std::function<void()> task) override { tasks_->post(std::move(task)); }
@@ -73,7 +73,7 @@ class WebView2Host final : public WebHost {
   void shut_down();
 
  private:
-  WebView2Host(HWND parent, WebView2Settings settings, WebHostEvents events, Server serve);
+  WebView2Host(HWND parent, WebView2Settings settings, shell::WebHostEvents events, Server serve);
   HRESULT on_environment(HRESULT error, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT error, ICoreWebView2Controller* controller);
   void configure();
@@ -84,7 +84,7 @@ class WebView2Host final : public WebHost {
 
   const HWND parent_;
   const WebView2Settings settings_;
-  const WebHostEvents events_;
+  const shell::WebHostEvents events_;
   const Server serve_;
   std::unique_ptr<Win32TaskQueue> tasks_;
   HMODULE loader_ = nullptr;
@@ -97,4 +97,4 @@ class WebView2Host final : public WebHost {
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
 };
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

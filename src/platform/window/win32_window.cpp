@@ -10,7 +10,7 @@
 #include "platform/os/win32_text.h"
 #include "platform/window/win32_hit_test.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
 namespace {
 
@@ -41,11 +41,11 @@ Status register_class() {
   if (RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
     return ok_status();
   return Err{"cannot register the main window's class: " +
-             os::os_error_text(static_cast<int>(GetLastError()))};
+             platform::os::os_error_text(static_cast<int>(GetLastError()))};
 }
 
 // A 32-bit icon from straight RGBA rows; the alpha channel is its mask.
-HICON icon_from_rgba(const WindowIcon& icon) {
+HICON icon_from_rgba(const shell::WindowIcon& icon) {
   if (icon.width <= 0 || icon.height <= 0 ||
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4)
     return nullptr;
@@ -86,11 +86,11 @@ HICON icon_from_rgba(const WindowIcon& icon) {
 
 }  // namespace
 
-Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& config, const WindowIcon& icon,
-                                                         HINSTANCE instance) {
+Result<std::unique_ptr<Win32Window>> Win32Window::create(const shell::WindowConfig& config,
+                                                         const shell::WindowIcon& icon, HINSTANCE instance) {
   if (Status registered = register_class(); !registered) return std::move(registered).take_error();
   std::unique_ptr<Win32Window> self(new Win32Window(config));
-  const std::wstring title = os::to_utf16(config.title).value_or(std::wstring());
+  const std::wstring title = platform::os::to_utf16(config.title).value_or(std::wstring());
   const DWORD style = self->frameless_
                           ? window_style(config.resizable)
                           : (config.resizable ? WS_OVERLAPPEDWINDOW
@@ -99,7 +99,8 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& con
       CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                       config.width, config.height, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
   if (hwnd == nullptr)
-    return Err{"cannot create the main window: " + os::os_error_text(static_cast<int>(GetLastError()))};
+    return Err{"cannot create the main window: " +
+               platform::os::os_error_text(static_cast<int>(GetLastError()))};
   self->set_icons(icon, instance);
   self->size_for_dpi(config);
   if (self->frameless_) {
@@ -112,7 +113,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& con
 
 Win32Window::~Win32Window() {
   layout_ = nullptr;
-  events_ = NativeWindowEvents{};
+  events_ = shell::NativeWindowEvents{};
   moved_ = nullptr;
   destroyed_ = nullptr;
   if (hwnd_ != nullptr) close();
@@ -122,7 +123,7 @@ Win32Window::~Win32Window() {
   }
 }
 
-void Win32Window::set_icons(const WindowIcon& icon, HINSTANCE instance) {
+void Win32Window::set_icons(const shell::WindowIcon& icon, HINSTANCE instance) {
   const UINT dpi = GetDpiForWindow(hwnd_);
   if (instance != nullptr) {
     big_icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
@@ -144,7 +145,7 @@ void Win32Window::set_icons(const WindowIcon& icon, HINSTANCE instance) {
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
 }
 
-void Win32Window::size_for_dpi(const WindowConfig& config) {
+void Win32Window::size_for_dpi(const shell::WindowConfig& config) {
   const UINT dpi = GetDpiForWindow(hwnd_);
   RECT frame{0, 0, scaled(config.width, dpi), scaled(config.height, dpi)};
   if (!frameless_)
@@ -206,21 +207,22 @@ bool Win32Window::primary_button_down() const {
   return (GetAsyncKeyState(primary) & 0x8000) != 0;
 }
 
-std::optional<PointerPress> Win32Window::press_now() const {
+std::optional<shell::PointerPress> Win32Window::press_now() const {
   if (!primary_button_down()) return std::nullopt;
   POINT cursor{};
   GetCursorPos(&cursor);
-  return PointerPress{1, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
-                      static_cast<std::uint32_t>(GetTickCount())};
+  return shell::PointerPress{1, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
+                             static_cast<std::uint32_t>(GetTickCount())};
 }
 
-DoubleClickLimits Win32Window::double_click_limits() const {
+shell::DoubleClickLimits Win32Window::double_click_limits() const {
   // The system's rectangle is centred on the first press.
-  return DoubleClickLimits{static_cast<std::uint32_t>(GetDoubleClickTime()),
-                           std::max(GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)) / 2};
+  return shell::DoubleClickLimits{
+      static_cast<std::uint32_t>(GetDoubleClickTime()),
+      std::max(GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)) / 2};
 }
 
-void Win32Window::begin_move(const PointerPress& press) {
+void Win32Window::begin_move(const shell::PointerPress& press) {
   // The web view holds the pointer; the system's move loop takes it as a press on the caption,
   // which also snaps the window to the monitor's edges. Posted, so the page's call returns first.
   ReleaseCapture();
@@ -367,4 +369,4 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
-#include "platform/window/app_context.h"
-#include "platform/window/native_window.h"
+#include "base/result.h"
+#include "shell/app_context.h"
+#include "shell/native_window.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 
-class Win32Window final : public NativeWindow {
+class Win32Window final : public shell::NativeWindow {
  public:
   /** The window, hidden until `show`; `instance` holds the program's icon group (id 1), if any. */
-  static Result<std::unique_ptr<Win32Window>> create(const WindowConfig& config, const WindowIcon& icon,
-                                                     HINSTANCE instance);
+  static Result<std::unique_ptr<Win32Window>> create(const shell::WindowConfig& config,
+                                                     const shell::WindowIcon& icon, HINSTANCE instance);
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -54,17 +54,17 @@ class Win32Window final : public NativeWindow {
   void close() override;
   bool primary_button_down() const override;
   /** The system's move loop, as a press on the caption: the window also snaps to the monitor's edges. */
-  void begin_move(const PointerPress& press) override;
-  DoubleClickLimits double_click_limits() const override;
+  void begin_move(const shell::PointerPress& press) override;
+  shell::DoubleClickLimits double_click_limits() const override;
   /** The web view takes the presses, so they are read when the page asks to move the window. */
-  std::optional<PointerPress> press_now() const override;
+  std::optional<shell::PointerPress> press_now() const override;
   void start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) override;
   void cancel_close_wait() override;
   void read_clipboard_text(std::function<void(std::string text)> done) override;
   void drag_region_maximize() { toggle_maximize(); }
 
  private:
-  explicit Win32Window(const WindowConfig& config)
+  explicit Win32Window(const shell::WindowConfig& config)
       : resizable_(config.resizable),
         frameless_(!config.decorations),
         dark_(config.dark_theme),
@@ -76,8 +76,8 @@ class Win32Window final : public NativeWindow {
 
  private:
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void set_icons(const WindowIcon& icon, HINSTANCE instance);
-  void size_for_dpi(const WindowConfig& config);
+  void set_icons(const shell::WindowIcon& icon, HINSTANCE instance);
+  void size_for_dpi(const shell::WindowConfig& config);
   void notify_layout();
 
   HWND hwnd_ = nullptr;
@@ -97,4 +97,4 @@ class Win32Window final : public NativeWindow {
   std::function<void()> destroyed_;
 };
 
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

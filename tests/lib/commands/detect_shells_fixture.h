@@ -14,7 +14,7 @@
 #include "platform/os/paths.h"
 #include "temp_dir.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 
 using testing::EnvironmentGuard;
 using testing::TempDir;
@@ -68,4 +68,4 @@ inline std::vector<std::string> ids(const std::vector<ShellInfo>& shells) {
   return result;
 }
 
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

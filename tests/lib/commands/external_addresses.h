@@ -2,7 +2,7 @@
 // Addresses `open_external` refuses, and ones it hands over, on every system.
 #include <string>
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 
 /** None of these begins with "http://" or "https://" exactly. */
 inline const std::string kRefusedAddresses[] = {
@@ -37,4 +37,4 @@ inline const std::string kAcceptedAddresses[] = {
     "https://\xE4\xBE\x8B\xE3\x81\x88.jp/\xE3\x83\x91\xE3\x82\xB9",
 };
 
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -16,7 +16,7 @@
 #include "external_addresses.h"
 #include "temp_dir.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ TEST_F(OpenExternal, the_opener_gets_none_of_the_hosts_descriptors) {
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

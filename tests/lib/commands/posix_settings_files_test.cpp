@@ -7,14 +7,13 @@
 #include "platform/os/files.h"
 #include "settings_files_fixture.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using testing::EnvironmentGuard;
 using testing::folder_names;
 using testing::read_bytes;
 using testing::TempDir;
-using testing::TestAppHandle;
 using testing::write_bytes;
 
 class PosixSettingsFiles : public ::testing::Test {
@@ -29,16 +28,16 @@ class PosixSettingsFiles : public ::testing::Test {
 
   EnvironmentGuard env_;
   TempDir root_;
-  TestAppHandle app_;
+  const std::string identifier_ = "com.tavic.paneloom";
 };
 
 TEST_F(PosixSettingsFiles, a_folder_in_the_files_place_fails_both_ways_and_leaves_it) {
   for (const auto& f : kFiles) {
     std::filesystem::create_directories(file(f));
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_FALSE(loaded.ok()) << f.name;
     EXPECT_EQ(loaded.error(), "Is a directory (os error 21)") << f.name;
-    const auto saved = f.save(app_, "x");
+    const auto saved = f.save(identifier_, "x");
     ASSERT_FALSE(saved.ok()) << f.name;
     EXPECT_EQ(saved.error(), "Is a directory (os error 21)") << f.name;
     EXPECT_TRUE(std::filesystem::is_directory(file(f))) << f.name;
@@ -50,13 +49,13 @@ TEST_F(PosixSettingsFiles, a_folder_in_the_files_place_fails_both_ways_and_leave
 TEST_F(PosixSettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_fails_saves) {
   write_bytes(folder(), "not a folder");
   for (const auto& f : kFiles) {
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
     EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
-    const auto kept = backup_settings_file(app_, f.kind);
+    const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
     EXPECT_EQ(kept.value(), std::nullopt) << f.name;
-    const auto saved = f.save(app_, "x");
+    const auto saved = f.save(identifier_, "x");
     ASSERT_FALSE(saved.ok()) << f.name;
     EXPECT_EQ(saved.error(), "File exists (os error 17)") << f.name;
   }
@@ -67,10 +66,10 @@ TEST_F(PosixSettingsFiles, unknown_roaming_folder_fails_every_file_command) {
   ::unsetenv("XDG_CONFIG_HOME");
   ::unsetenv("HOME");
   for (const auto& f : kFiles) {
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_FALSE(loaded.ok()) << f.name;
     EXPECT_EQ(loaded.error(), "unknown path") << f.name;
-    const auto saved = f.save(app_, "x");
+    const auto saved = f.save(identifier_, "x");
     ASSERT_FALSE(saved.ok()) << f.name;
     EXPECT_EQ(saved.error(), "unknown path") << f.name;
   }
@@ -80,27 +79,27 @@ TEST_F(PosixSettingsFiles, unknown_roaming_folder_fails_every_file_command) {
 TEST_F(PosixSettingsFiles, without_xdg_config_home_the_folder_is_under_home) {
   ::unsetenv("XDG_CONFIG_HOME");
   env_.set("HOME", root_ / "home");
-  ASSERT_TRUE(save_workspace(app_, "w").ok());
+  ASSERT_TRUE(save_workspace(identifier_, "w").ok());
   EXPECT_EQ(read_bytes(root_ / "home/.config/com.tavic.paneloom/workspace.json"), "w");
 }
 
 TEST_F(PosixSettingsFiles, a_backslash_in_the_variables_is_part_of_a_folders_name) {
   env_.set("XDG_CONFIG_HOME", root_.path() + "/a\\b");
-  ASSERT_TRUE(save_workspace(app_, "w").ok());
+  ASSERT_TRUE(save_workspace(identifier_, "w").ok());
   EXPECT_EQ(read_bytes(root_.path() + "/a\\b/com.tavic.paneloom/workspace.json"), "w");
-  EXPECT_EQ(load_workspace(app_).value(), "w");
+  EXPECT_EQ(load_workspace(identifier_).value(), "w");
   ::unsetenv("XDG_CONFIG_HOME");
   env_.set("HOME", root_.path() + "/h\\");
-  ASSERT_TRUE(save_profiles(app_, "p").ok());
+  ASSERT_TRUE(save_profiles(identifier_, "p").ok());
   EXPECT_EQ(read_bytes(root_.path() + "/h\\/.config/com.tavic.paneloom/profiles.json"), "p");
   EXPECT_EQ(folder_names(root_.path()), (std::vector<std::string>{"a\\b", "h\\"}));
 }
 
 TEST_F(PosixSettingsFiles, the_folder_is_resolved_anew_at_every_call) {
-  ASSERT_TRUE(save_profiles(app_, "first").ok());
+  ASSERT_TRUE(save_profiles(identifier_, "first").ok());
   env_.set("XDG_CONFIG_HOME", root_ / "elsewhere");
-  EXPECT_EQ(load_profiles(app_).value(), std::nullopt);
-  ASSERT_TRUE(save_profiles(app_, "second").ok());
+  EXPECT_EQ(load_profiles(identifier_).value(), std::nullopt);
+  ASSERT_TRUE(save_profiles(identifier_, "second").ok());
   EXPECT_EQ(read_bytes(root_ / "elsewhere/com.tavic.paneloom/profiles.json"), "second");
   EXPECT_EQ(read_bytes(file(kFiles[0])), "first");
 }
@@ -113,12 +112,12 @@ TEST_F(PosixSettingsFiles, a_linked_settings_file_is_read_and_replaced_through_t
     write_bytes(target, "old content that is longer");
     ASSERT_EQ(::symlink(target.c_str(), file(f).c_str()), 0) << f.name;
 
-    EXPECT_EQ(f.load(app_).value(), "old content that is longer") << f.name;
-    ASSERT_TRUE(f.save(app_, "new").ok()) << f.name;
+    EXPECT_EQ(f.load(identifier_).value(), "old content that is longer") << f.name;
+    ASSERT_TRUE(f.save(identifier_, "new").ok()) << f.name;
     EXPECT_TRUE(std::filesystem::is_symlink(file(f))) << f.name;
     EXPECT_EQ(std::filesystem::read_symlink(file(f)).string(), target) << f.name;
     EXPECT_EQ(read_bytes(target), "new") << f.name;
-    EXPECT_EQ(f.load(app_).value(), "new") << f.name;
+    EXPECT_EQ(f.load(identifier_).value(), "new") << f.name;
   }
   EXPECT_EQ(folder_names(root_ / "dotfiles"), (std::vector<std::string>{"profiles.json", "workspace.json"}));
 }
@@ -126,7 +125,7 @@ TEST_F(PosixSettingsFiles, a_linked_settings_file_is_read_and_replaced_through_t
 TEST_F(PosixSettingsFiles, a_backup_that_cannot_read_the_file_fails_and_writes_nothing) {
   for (const auto& f : kFiles) {
     std::filesystem::create_directories(file(f));
-    const auto kept = backup_settings_file(app_, f.kind);
+    const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_FALSE(kept.ok()) << f.name;
     EXPECT_EQ(kept.error(), "Is a directory (os error 21)") << f.name;
   }
@@ -138,10 +137,10 @@ TEST_F(PosixSettingsFiles, a_file_that_never_ends_is_refused_at_the_bound_by_loa
   std::filesystem::create_directories(folder());
   for (const auto& f : kFiles) {
     ASSERT_EQ(::symlink("/proc/self/pagemap", file(f).c_str()), 0) << f.name;
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_FALSE(loaded.ok()) << f.name;
     EXPECT_EQ(loaded.error(), "File too large (os error 27)") << f.name;
-    const auto kept = backup_settings_file(app_, f.kind);
+    const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_FALSE(kept.ok()) << f.name;
     EXPECT_EQ(kept.error(), "File too large (os error 27)") << f.name;
   }
@@ -150,12 +149,12 @@ TEST_F(PosixSettingsFiles, a_file_that_never_ends_is_refused_at_the_bound_by_loa
 
 TEST_F(PosixSettingsFiles, a_file_up_to_the_bound_is_read_and_one_byte_more_is_refused) {
   std::filesystem::create_directories(folder());
-  write_bytes(file(kFiles[0]), std::string(os::kMaxReadBytes, 'x'));
-  const auto whole = load_profiles(app_);
+  write_bytes(file(kFiles[0]), std::string(platform::os::kMaxReadBytes, 'x'));
+  const auto whole = load_profiles(identifier_);
   ASSERT_TRUE(whole.ok()) << whole.error();
-  EXPECT_EQ(whole.value()->size(), os::kMaxReadBytes);
-  write_bytes(file(kFiles[0]), std::string(os::kMaxReadBytes + 1, 'x'));
-  const auto over = load_profiles(app_);
+  EXPECT_EQ(whole.value()->size(), platform::os::kMaxReadBytes);
+  write_bytes(file(kFiles[0]), std::string(platform::os::kMaxReadBytes + 1, 'x'));
+  const auto over = load_profiles(identifier_);
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error(), "File too large (os error 27)");
 }
@@ -165,7 +164,7 @@ TEST_F(PosixSettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path)
   write_bytes(file(kFiles[0]), "p");
   for (const std::string kind :
        {"profiles.json", "Profiles", "../secret", "/etc/passwd", "", "profiles ", "workspace.json.bak"}) {
-    const auto kept = backup_settings_file(app_, kind);
+    const auto kept = backup_settings_file(identifier_, kind);
     ASSERT_FALSE(kept.ok()) << kind;
     EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
   }
@@ -174,4 +173,4 @@ TEST_F(PosixSettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path)
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

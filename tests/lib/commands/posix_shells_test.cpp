@@ -4,7 +4,7 @@
 
 #include "detect_shells_fixture.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 TEST_F(DetectShells, a_link_to_the_program_passes_with_the_links_path) {
@@ -16,4 +16,4 @@ TEST_F(DetectShells, a_link_to_the_program_passes_with_the_links_path) {
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

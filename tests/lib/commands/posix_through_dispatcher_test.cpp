@@ -12,7 +12,7 @@
 #include "harness_process.h"
 #include "temp_dir.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using nlohmann::json;
@@ -81,4 +81,4 @@ TEST(ThroughDispatcher, open_external_refuses_other_schemes_and_hands_over_web_a
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -5,18 +5,18 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "environment_guard.h"
 #include "lib/commands/settings_files.h"
 #include "platform/os/paths.h"
 #include "settings_folder.h"
-#include "support/test_app_handle.h"
 #include "temp_dir.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 
-using Load = std::function<Result<std::optional<std::string>>(window::AppHandle&)>;
-using Save = std::function<Status(window::AppHandle&, std::string)>;
+using Load = std::function<Result<std::optional<std::string>>(std::string_view)>;
+using Save = std::function<Status(std::string_view, std::string)>;
 
 struct SettingsFile {
   const char* name;
@@ -42,12 +42,14 @@ class SettingsFiles : public ::testing::Test {
 
   std::string folder() const { return settings_.folder(); }
   /** Where the file is, as this system's file calls take it. */
-  std::string file(const SettingsFile& f) const { return os::native_path(os::child_path(folder(), f.name)); }
+  std::string file(const SettingsFile& f) const {
+    return platform::os::native_path(platform::os::child_path(folder(), f.name));
+  }
   std::string backup(const SettingsFile& f) const { return file(f) + ".bak"; }
 
   testing::EnvironmentGuard env_;
   testing::SettingsFolder settings_;
-  testing::TestAppHandle app_;
+  const std::string identifier_ = "com.tavic.paneloom";
 };
 
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -4,7 +4,7 @@
 
 #include "settings_files_fixture.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using testing::folder_names;
@@ -14,14 +14,14 @@ using testing::write_bytes;
 TEST_F(SettingsFiles, first_start_loads_nothing_and_the_first_save_creates_folder_and_file) {
   for (const auto& f : kFiles) {
     std::filesystem::remove_all(settings_.path());
-    const auto before = f.load(app_);
+    const auto before = f.load(identifier_);
     ASSERT_TRUE(before.ok()) << f.name << ": " << before.error();
     EXPECT_EQ(before.value(), std::nullopt) << f.name;
 
-    const auto saved = f.save(app_, "{\"schemaVersion\": 1}");
+    const auto saved = f.save(identifier_, "{\"schemaVersion\": 1}");
     ASSERT_TRUE(saved.ok()) << f.name << ": " << saved.error();
     EXPECT_EQ(read_bytes(file(f)), "{\"schemaVersion\": 1}") << f.name;
-    EXPECT_EQ(f.load(app_).value(), "{\"schemaVersion\": 1}") << f.name;
+    EXPECT_EQ(f.load(identifier_).value(), "{\"schemaVersion\": 1}") << f.name;
     EXPECT_EQ(folder_names(folder()), std::vector<std::string>{f.name}) << f.name;
   }
 }
@@ -29,7 +29,7 @@ TEST_F(SettingsFiles, first_start_loads_nothing_and_the_first_save_creates_folde
 TEST_F(SettingsFiles, folder_present_file_missing_loads_nothing) {
   std::filesystem::create_directories(folder());
   for (const auto& f : kFiles) {
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
     EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
   }
@@ -45,9 +45,9 @@ TEST_F(SettingsFiles, saved_text_comes_back_byte_for_byte) {
   };
   for (const auto& f : kFiles) {
     for (const auto& text : texts) {
-      ASSERT_TRUE(f.save(app_, text).ok()) << f.name;
+      ASSERT_TRUE(f.save(identifier_, text).ok()) << f.name;
       EXPECT_EQ(read_bytes(file(f)), text) << f.name;
-      const auto loaded = f.load(app_);
+      const auto loaded = f.load(identifier_);
       ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
       ASSERT_TRUE(loaded.value().has_value()) << f.name;
       EXPECT_EQ(*loaded.value(), text) << f.name;
@@ -56,17 +56,17 @@ TEST_F(SettingsFiles, saved_text_comes_back_byte_for_byte) {
 }
 
 TEST_F(SettingsFiles, the_two_files_are_kept_apart) {
-  ASSERT_TRUE(save_profiles(app_, "profiles").ok());
-  ASSERT_TRUE(save_workspace(app_, "workspace").ok());
-  EXPECT_EQ(load_profiles(app_).value(), "profiles");
-  EXPECT_EQ(load_workspace(app_).value(), "workspace");
+  ASSERT_TRUE(save_profiles(identifier_, "profiles").ok());
+  ASSERT_TRUE(save_workspace(identifier_, "workspace").ok());
+  EXPECT_EQ(load_profiles(identifier_).value(), "profiles");
+  EXPECT_EQ(load_workspace(identifier_).value(), "workspace");
   EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
 }
 
 TEST_F(SettingsFiles, a_file_of_invalid_utf8_is_an_error_not_nothing) {
   for (const auto& f : kFiles) {
     write_bytes(file(f), "{\"name\": \"\xFF\xFE\"}");
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_FALSE(loaded.ok()) << f.name;
     EXPECT_EQ(loaded.error(), "stream did not contain valid UTF-8") << f.name;
   }
@@ -77,7 +77,7 @@ TEST_F(SettingsFiles, a_backup_copies_the_bytes_beside_the_file_and_leaves_the_f
     // Bytes the interface cannot even read are the ones most worth keeping.
     const std::string unusable = "\xEF\xBB\xBF{\"tabs\": [\xFF],";
     write_bytes(file(f), unusable);
-    const auto kept = backup_settings_file(app_, f.kind);
+    const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
     EXPECT_EQ(kept.value(), std::string(f.name) + ".bak");
     EXPECT_EQ(read_bytes(backup(f)), unusable) << f.name;
@@ -91,14 +91,14 @@ TEST_F(SettingsFiles, a_backup_replaces_an_older_copy_whole) {
   for (const auto& f : kFiles) {
     write_bytes(backup(f), std::string(5000, 'o'));
     write_bytes(file(f), "newer");
-    ASSERT_TRUE(backup_settings_file(app_, f.kind).ok()) << f.name;
+    ASSERT_TRUE(backup_settings_file(identifier_, f.kind).ok()) << f.name;
     EXPECT_EQ(read_bytes(backup(f)), "newer") << f.name;
   }
 }
 
 TEST_F(SettingsFiles, a_backup_of_a_missing_file_copies_nothing) {
   for (const auto& f : kFiles) {
-    const auto kept = backup_settings_file(app_, f.kind);
+    const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
     EXPECT_EQ(kept.value(), std::nullopt) << f.name;
   }
@@ -106,4 +106,4 @@ TEST_F(SettingsFiles, a_backup_of_a_missing_file_copies_nothing) {
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -6,7 +6,7 @@
 
 #include "detect_shells_fixture.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 TEST_F(DetectShells, nothing_found_is_an_empty_json_array) {
@@ -189,4 +189,4 @@ TEST_F(DetectShells, every_call_looks_again) {
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

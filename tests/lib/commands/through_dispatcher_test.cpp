@@ -12,7 +12,7 @@
 #include "settings_folder.h"
 #include "temp_dir.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using nlohmann::json;
@@ -42,11 +42,11 @@ TEST(ThroughDispatcher, detect_shells_looks_along_the_harness_environment) {
   const std::vector<json> expected = {
       {{"id", "pwsh"},
        {"name", "PowerShell"},
-       {"program", os::join_path(dir / "bin", "pwsh.exe")},
+       {"program", platform::os::join_path(dir / "bin", "pwsh.exe")},
        {"args", {"-NoLogo"}}},
       {{"id", "gitbash"},
        {"name", "Git Bash"},
-       {"program", os::join_path(dir / "pf", "Git\\bin\\bash.exe")},
+       {"program", platform::os::join_path(dir / "pf", "Git\\bin\\bash.exe")},
        {"args", {"-i", "-l"}}},
   };
   EXPECT_EQ(found, expected);
@@ -83,4 +83,4 @@ TEST(ThroughDispatcher, settings_files_load_null_then_keep_the_saved_text) {
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

@@ -12,7 +12,7 @@
 #include "platform/os/os_error.h"
 #include "temp_dir.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using testing::fs_path;
@@ -57,9 +57,9 @@ TEST(OpenExternal, hands_the_whole_address_to_the_systems_handler) {
 TEST(OpenExternal, an_address_with_a_nul_byte_is_refused_before_anything_starts) {
   const auto opened = open_external(std::string("https://example.com/\0rest", 25));
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error(), os::os_error_text(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(opened.error(), platform::os::os_error_text(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(open_and_record("https://sentinel/"), "argc=1\n[https://sentinel/]\n");
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

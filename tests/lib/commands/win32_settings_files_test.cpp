@@ -7,7 +7,7 @@
 #include "platform/os/os_error.h"
 #include "settings_files_fixture.h"
 
-namespace paneloom::commands {
+namespace paneloom::lib::commands {
 namespace {
 
 using testing::folder_names;
@@ -16,23 +16,23 @@ using testing::read_bytes;
 using testing::write_bytes;
 
 TEST_F(SettingsFiles, the_folder_is_the_identifier_in_the_users_roaming_folder) {
-  ASSERT_TRUE(save_profiles(app_, "p").ok());
-  const auto roaming = os::roaming_folder();
+  ASSERT_TRUE(save_profiles(identifier_, "p").ok());
+  const auto roaming = platform::os::roaming_folder();
   ASSERT_TRUE(roaming.ok()) << roaming.error();
   EXPECT_EQ(read_bytes(roaming.value() + "\\com.tavic.paneloom\\profiles.json"), "p");
 }
 
 TEST_F(SettingsFiles, a_folder_in_the_files_place_is_access_denied_both_ways_and_stays) {
-  const std::string denied = os::os_error_text(ERROR_ACCESS_DENIED);
+  const std::string denied = platform::os::os_error_text(ERROR_ACCESS_DENIED);
   for (const auto& f : kFiles) {
     std::filesystem::create_directories(fs_path(file(f)));
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_FALSE(loaded.ok()) << f.name;
     EXPECT_EQ(loaded.error(), denied) << f.name;
-    const auto saved = f.save(app_, "x");
+    const auto saved = f.save(identifier_, "x");
     ASSERT_FALSE(saved.ok()) << f.name;
     EXPECT_EQ(saved.error(), denied) << f.name;
-    const auto kept = backup_settings_file(app_, f.kind);
+    const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_FALSE(kept.ok()) << f.name;
     EXPECT_EQ(kept.error(), denied) << f.name;
     EXPECT_TRUE(std::filesystem::is_directory(fs_path(file(f)))) << f.name;
@@ -44,10 +44,10 @@ TEST_F(SettingsFiles, a_read_only_file_is_loaded_but_never_saved_over) {
   for (const auto& f : kFiles) {
     write_bytes(file(f), "kept");
     ASSERT_TRUE(::SetFileAttributesW(fs_path(file(f)).c_str(), FILE_ATTRIBUTE_READONLY)) << f.name;
-    EXPECT_EQ(f.load(app_).value(), "kept") << f.name;
-    const auto saved = f.save(app_, "new");
+    EXPECT_EQ(f.load(identifier_).value(), "kept") << f.name;
+    const auto saved = f.save(identifier_, "new");
     ASSERT_FALSE(saved.ok()) << f.name;
-    EXPECT_EQ(saved.error(), os::os_error_text(ERROR_ACCESS_DENIED)) << f.name;
+    EXPECT_EQ(saved.error(), platform::os::os_error_text(ERROR_ACCESS_DENIED)) << f.name;
     EXPECT_EQ(read_bytes(file(f)), "kept") << f.name;
     ::SetFileAttributesW(fs_path(file(f)).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
@@ -59,12 +59,12 @@ TEST_F(SettingsFiles, a_read_only_file_is_loaded_but_never_saved_over) {
 TEST_F(SettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_is_never_replaced) {
   write_bytes(folder(), "not a folder");
   for (const auto& f : kFiles) {
-    const auto loaded = f.load(app_);
+    const auto loaded = f.load(identifier_);
     ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
     EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
-    const auto saved = f.save(app_, "x");
+    const auto saved = f.save(identifier_, "x");
     ASSERT_FALSE(saved.ok()) << f.name;
-    EXPECT_EQ(saved.error(), os::os_error_text(ERROR_ALREADY_EXISTS)) << f.name;
+    EXPECT_EQ(saved.error(), platform::os::os_error_text(ERROR_ALREADY_EXISTS)) << f.name;
   }
   EXPECT_EQ(read_bytes(folder()), "not a folder");
 }
@@ -73,7 +73,7 @@ TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
   write_bytes(file(kFiles[0]), "p");
   for (const std::string kind : {"profiles.json", "Profiles", "..\\secret", "C:\\Windows\\win.ini", "",
                                  "profiles ", "workspace.json.bak"}) {
-    const auto kept = backup_settings_file(app_, kind);
+    const auto kept = backup_settings_file(identifier_, kind);
     ASSERT_FALSE(kept.ok()) << kind;
     EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
   }
@@ -81,4 +81,4 @@ TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
 }
 
 }  // namespace
-}  // namespace paneloom::commands
+}  // namespace paneloom::lib::commands

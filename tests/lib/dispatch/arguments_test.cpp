@@ -7,7 +7,7 @@
 
 #include "support/test_app_handle.h"
 
-namespace paneloom::dispatch {
+namespace paneloom::lib::dispatch {
 namespace {
 
 struct ChannelRef {
@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelRef{" __PANELOOM_CHANNEL__:1", std::nullopt},
                       ChannelRef{"__PANELOOM_CHANNEL__:1:2", std::nullopt}));
 
-window::CommandRequest request_with(nlohmann::json payload, std::shared_ptr<window::AppHandle> app) {
-  return window::CommandRequest{"resize_pty", std::move(payload), std::move(app), window::Reply()};
+shell::CommandRequest request_with(nlohmann::json payload, std::shared_ptr<shell::AppHandle> app) {
+  return shell::CommandRequest{"resize_pty", std::move(payload), std::move(app), shell::Reply()};
 }
 
 // Callers other than the page's parser may build arguments in code, where 80 is a signed integer.
@@ -83,4 +83,4 @@ TEST(Arguments, text_is_taken_unchanged) {
 }
 
 }  // namespace
-}  // namespace paneloom::dispatch
+}  // namespace paneloom::lib::dispatch

@@ -15,7 +15,7 @@
 #include "pty/spawn_opts.h"
 #include "support/test_app_handle.h"
 
-namespace paneloom {
+namespace paneloom::lib::dispatch {
 namespace {
 
 using nlohmann::json;
@@ -68,10 +68,10 @@ TEST_P(KnownName, is_handled_and_answered_whatever_the_arguments) {
 }
 
 // Every command's body refuses these arguments before it can change anything.
-INSTANTIATE_TEST_SUITE_P(Rows, KnownName, ::testing::ValuesIn(command_names()));
+INSTANTIATE_TEST_SUITE_P(Rows, KnownName, ::testing::ValuesIn(lib::dispatch::command_names()));
 
 TEST(CommandTable, holds_each_name_once) {
-  const std::vector<std::string_view> names = command_names();
+  const std::vector<std::string_view> names = lib::dispatch::command_names();
   const std::set<std::string_view> distinct(names.begin(), names.end());
   EXPECT_EQ(distinct.size(), names.size());
   EXPECT_EQ(names.size(), 11u);
@@ -241,12 +241,13 @@ TEST(DispatcherBoundary, a_body_that_runs_out_of_memory_fails_its_call_and_the_n
   for (const char* command : {"load_workspace", "backup_settings_file"})
     EXPECT_EQ(shown(dispatch(exhausted, command, json{{"file", "workspace"}})), "err out of memory")
         << command;
-  EXPECT_EQ(shown(dispatch(exhausted, "backup_settings_file", json{{"file", "nothing"}})),
+  EXPECT_EQ(shown(dispatch(std::make_shared<paneloom::testing::TestAppHandle>(), "backup_settings_file",
+                           json{{"file", "nothing"}})),
             "err unknown settings file `nothing`, expected `profiles` or `workspace`");
 }
 
 TEST_F(Dispatcher, a_bytes_payload_has_no_keys) {
-  const window::RawBody body{'{', '}'};
+  const shell::RawBody body{'{', '}'};
   const struct {
     const char* command;
     const char* answer;
@@ -348,4 +349,4 @@ TEST(DispatcherWithoutManager, pty_commands_answer_the_missing_state_text_first)
 }
 
 }  // namespace
-}  // namespace paneloom
+}  // namespace paneloom::lib::dispatch

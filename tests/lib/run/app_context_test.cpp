@@ -4,16 +4,16 @@
 
 #include "lib/run/app_context_builder.h"
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 namespace {
 
 // The context takes the table as it is: what the entries hold does not matter here.
 constexpr std::uint8_t kPageBytes[] = {1, 2, 3};
-const window::EmbeddedFile kFiles[] = {{"/index.html", kPageBytes}};
+const shell::EmbeddedFile kFiles[] = {{"/index.html", kPageBytes}};
 
-window::EmbeddedFiles some_files() { return window::EmbeddedFiles{kFiles, {{"'sha256-x'"}, {}}}; }
+shell::EmbeddedFiles some_files() { return shell::EmbeddedFiles{kFiles, {{"'sha256-x'"}, {}}}; }
 
-window::AppContext declared_context() { return build_app_context(some_files()); }
+shell::AppContext declared_context() { return build_app_context(some_files()); }
 
 TEST(AppContext, carries_the_declared_identity_and_package) {
   const auto context = declared_context();
@@ -21,7 +21,7 @@ TEST(AppContext, carries_the_declared_identity_and_package) {
   EXPECT_EQ(context.identity.version, "0.1.0");
   EXPECT_EQ(context.identity.identifier, "com.tavic.paneloom");
   EXPECT_EQ(context.package.name, "Paneloom");
-  EXPECT_EQ(context.package.version, (window::SemVer{0, 1, 0, "", ""}));
+  EXPECT_EQ(context.package.version, (shell::SemVer{0, 1, 0, "", ""}));
   EXPECT_EQ(context.package.package_name, "paneloom");
   EXPECT_FALSE(context.package.authors.empty());
   EXPECT_FALSE(context.package.description.empty());
@@ -138,4 +138,4 @@ TEST(AppContext, a_declaration_that_does_not_parse_stops_the_build) {
 }
 
 }  // namespace
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run

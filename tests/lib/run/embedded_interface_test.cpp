@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/file_server.h"
-#include "platform/window/script_digest.h"
+#include "embed_files/script_digest.h"
+#include "shell/file_server.h"
 
-namespace paneloom::window {
+namespace paneloom::shell {
 namespace {
 
 const EmbeddedFile* only_entry(std::span<const EmbeddedFile> table, std::string_view prefix,
@@ -45,7 +45,7 @@ TEST(EmbeddedInterface, the_global_digest_is_the_one_of_the_served_script) {
   ASSERT_TRUE(served.ok()) << served.error();
   EXPECT_EQ(served.value().content_type, "text/javascript; charset=utf-8");
   ASSERT_EQ(files.digests.global.size(), 1u);
-  EXPECT_EQ(files.digests.global.front(), script_digest(served.value().bytes));
+  EXPECT_EQ(files.digests.global.front(), tools::script_digest(served.value().bytes));
   EXPECT_EQ(files.digests.global.front().size(), 53u);
   EXPECT_TRUE(files.digests.per_page.empty());
 }
@@ -58,4 +58,4 @@ TEST(EmbeddedInterface, unknown_paths_serve_the_page) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::shell

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace paneloom::run {
+namespace paneloom::lib::run {
 namespace {
 
 TEST(WebAddress, accepts_http_and_https_addresses_with_a_host) {
@@ -40,4 +40,4 @@ TEST(WebAddress, names_what_is_wrong_with_anything_else) {
 }
 
 }  // namespace
-}  // namespace paneloom::run
+}  // namespace paneloom::lib::run

@@ -12,7 +12,7 @@
 #include "platform/os/atomic_write.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::folder_names;
@@ -82,4 +82,4 @@ TEST(WriteFileAtomically, killed_savers_leave_one_complete_version_and_at_most_o
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

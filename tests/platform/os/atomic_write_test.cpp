@@ -12,7 +12,7 @@
 #include "special_files.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::folder_names;
@@ -279,4 +279,4 @@ TEST(WriteFileAtomically, removes_temporaries_left_by_dead_savers_and_nothing_el
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -8,7 +8,7 @@
 #include "platform/os/thread.h"
 #include "thread_stack.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 constexpr std::size_t kStackBytes = std::size_t{2} << 20;
@@ -62,4 +62,4 @@ TEST(StartDetachedThread, a_thread_that_cannot_start_reports_the_systems_error_a
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

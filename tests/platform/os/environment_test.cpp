@@ -4,7 +4,7 @@
 
 #include "environment_guard.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::EnvironmentGuard;
@@ -53,4 +53,4 @@ TEST(EnvVar, a_prefix_or_a_longer_name_does_not_match) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -8,7 +8,7 @@
 #include "special_files.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::read_bytes;
@@ -125,4 +125,4 @@ TEST(CreateFolders, a_file_in_the_way_is_an_os_error) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 TEST(OsError, text_is_the_system_message_then_the_code) {
@@ -14,4 +14,4 @@ TEST(OsError, text_is_the_system_message_then_the_code) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

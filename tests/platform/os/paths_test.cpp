@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 TEST(JoinPath, puts_one_separator_only_where_the_windows_rule_does) {
@@ -28,4 +28,4 @@ TEST(JoinPath, puts_one_separator_only_where_the_windows_rule_does) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

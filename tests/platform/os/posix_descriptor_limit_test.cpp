@@ -6,7 +6,7 @@
 #include "child_process.h"
 #include "platform/os/descriptor_limit.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 std::string limits_text() {
@@ -34,4 +34,4 @@ TEST(DescriptorLimit, soft_limit_is_raised_to_the_hard_limit) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -6,7 +6,7 @@
 #include "platform/os/paths.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::TempDir;
@@ -65,4 +65,4 @@ TEST(IsFile, passes_files_and_links_to_files_but_never_folders_or_missing_entrie
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -7,7 +7,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/thread.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 TEST(RunOnThread, runs_the_body_on_a_named_thread_with_the_requested_stack_and_waits_for_it) {
@@ -38,4 +38,4 @@ TEST(RunOnThread, a_thread_that_cannot_start_reports_the_systems_error) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -7,7 +7,7 @@
 #include "environment_guard.h"
 #include "platform/os/paths.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::EnvironmentGuard;
@@ -50,4 +50,4 @@ TEST(RoamingFolder, xdg_config_home_then_home_config_else_unknown_path) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

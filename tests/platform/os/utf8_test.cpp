@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 struct Utf8Case {
@@ -41,4 +41,4 @@ TEST(Utf8, accepts_well_formed_text_and_rejects_every_ill_formed_kind) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

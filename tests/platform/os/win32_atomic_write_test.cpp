@@ -9,7 +9,7 @@
 #include "platform/os/os_error.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::folder_names;
@@ -177,4 +177,4 @@ TEST(Win32WriteFileAtomically, removes_temporaries_left_by_ended_savers_and_noth
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

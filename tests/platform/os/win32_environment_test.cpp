@@ -3,7 +3,7 @@
 #include "environment_guard.h"
 #include "platform/os/environment.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::EnvironmentGuard;
@@ -52,4 +52,4 @@ TEST(Win32EnvVar, names_that_name_no_variable_are_absent) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -8,7 +8,7 @@
 #include "platform/os/os_error.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::fs_path;
@@ -218,4 +218,4 @@ TEST(Win32CheckFilePlace, reading_and_replacing_a_pipe_are_refused_without_conne
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -7,7 +7,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/win32_text.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 /** The system's own message for a code, read back independently of the code under test. */
@@ -62,4 +62,4 @@ TEST(Win32OsError, cancelled_is_the_systems_aborted_operation) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -5,7 +5,7 @@
 #include "platform/os/paths.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::fs_path;
@@ -47,4 +47,4 @@ TEST(Win32NativePath, takes_the_path_as_it_is) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

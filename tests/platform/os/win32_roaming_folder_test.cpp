@@ -6,7 +6,7 @@
 #include "platform/os/roaming_folder.h"
 #include "temp_dir.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using testing::EnvironmentGuard;
@@ -29,4 +29,4 @@ TEST(Win32RoamingFolder, is_the_users_known_folder_whatever_the_posix_variables_
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 using namespace std::string_literals;
@@ -56,4 +56,4 @@ TEST(Win32Text, an_unpaired_surrogate_is_nothing_or_becomes_the_replacement_char
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

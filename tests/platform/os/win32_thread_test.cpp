@@ -3,7 +3,7 @@
 
 #include "platform/os/thread.h"
 
-namespace paneloom::os {
+namespace paneloom::platform::os {
 namespace {
 
 TEST(Win32RunOnThread, runs_the_body_on_another_thread_with_the_requested_stack_reserve_and_waits_for_it) {
@@ -37,4 +37,4 @@ TEST(Win32RunOnThread, a_thread_that_cannot_start_reports_the_systems_error) {
 }
 
 }  // namespace
-}  // namespace paneloom::os
+}  // namespace paneloom::platform::os

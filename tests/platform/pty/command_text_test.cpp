@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/decode_errors.h"
+
 namespace paneloom::platform::pty {
 namespace {
 
@@ -27,8 +29,7 @@ TEST(CommandText, quotes_only_what_needs_it) {
   EXPECT_EQ(command_line_text("my prog", {}), R"("my prog")");
 }
 
-TEST(CommandText, escapes_texts_and_tells_the_directory) {
-  EXPECT_EQ(escaped_text(std::string("a\\b\"c\0d\te", 9)), R"("a\\b\"c\0d\te")");
+TEST(CommandText, tells_the_directory) {
   EXPECT_EQ(cwd_text(std::string(R"(/x\y"z)")), R"(Some("/x\\y\"z"))");
   EXPECT_EQ(cwd_text(std::nullopt), "None");
 }

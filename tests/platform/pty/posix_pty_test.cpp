@@ -158,7 +158,7 @@ TEST(PosixPty, resize_refuses_a_zero_and_keeps_the_size) {
   ASSERT_TRUE(pair.ok()) << pair.error();
   Console& console = *pair.value().console;
   EXPECT_EQ(console.size().cols, 100);
-  const std::string invalid = os::os_error_text(EINVAL);
+  const std::string invalid = platform::os::os_error_text(EINVAL);
   EXPECT_EQ(console.resize({0, 10}).error(), "failed to resize console to 10x0: " + invalid);
   EXPECT_EQ(console.resize({10, 0}).error(), "failed to resize console to 0x10: " + invalid);
   EXPECT_EQ(console.size().rows, 30);
@@ -276,8 +276,8 @@ TEST(PosixPty, writer_waits_for_room_and_is_cancelled_promptly) {
   EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   input.cancel();
   ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(blocked.get().error(), os::os_error_text(ECANCELED));
-  EXPECT_EQ(input.write_all("more").error(), os::os_error_text(ECANCELED));
+  EXPECT_EQ(blocked.get().error(), platform::os::os_error_text(ECANCELED));
+  EXPECT_EQ(input.write_all("more").error(), platform::os::os_error_text(ECANCELED));
   ASSERT_TRUE(process.value()->clone_killer()->kill().ok());
   EXPECT_EQ(process.value()->wait().value(), 1u);
 }
@@ -290,7 +290,7 @@ TEST(PosixPty, shell_starts_with_the_soft_descriptor_limit_the_host_started_with
     if (lowered.rlim_max <= 64) return std::string("the hard limit leaves nothing to raise");
     lowered.rlim_cur = 64;
     if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
-    os::raise_descriptor_limit();
+    platform::os::raise_descriptor_limit();
     auto shell = start({"/bin/sh", "-c", "echo \"soft $(ulimit -Sn) hard $(ulimit -Hn)\""});
     if (!shell.process) return std::string("no shell");
     std::string said = read_to_end(*shell.reader);
@@ -309,8 +309,8 @@ TEST(PosixPty, shell_starts_with_the_soft_descriptor_limit_the_host_started_with
 TEST(ShellEnvironment, a_variable_set_for_helper_processes_never_reaches_a_shell) {
   const std::string answer = testing::run_in_child([] {
     ::setenv("PANELOOM_USER_GAVE", "mine", 1);
-    os::set_for_helper_processes("PANELOOM_HELPER_ONLY", "1");
-    os::set_for_helper_processes("PANELOOM_USER_GAVE", "theirs");
+    platform::os::set_for_helper_processes("PANELOOM_HELPER_ONLY", "1");
+    platform::os::set_for_helper_processes("PANELOOM_USER_GAVE", "theirs");
     std::string seen =
         std::string(std::getenv("PANELOOM_HELPER_ONLY")) + " " + std::getenv("PANELOOM_USER_GAVE");
     const auto host = host_environment();
@@ -380,7 +380,7 @@ TEST(PosixPty, a_write_to_a_terminal_whose_shell_has_gone_fails_at_once) {
   const bool answered = written.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   input.cancel();  // lets a write that did not end go
   EXPECT_TRUE(answered) << "the write went on waiting for a terminal nobody holds";
-  EXPECT_EQ(written.get().error(), os::os_error_text(EIO));
+  EXPECT_EQ(written.get().error(), platform::os::os_error_text(EIO));
 }
 
 }  // namespace

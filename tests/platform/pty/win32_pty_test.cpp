@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/decode_errors.h"
 #include "console_child.h"
 #include "platform/os/os_error.h"
 #include "platform/pty/command_text.h"
@@ -259,7 +260,7 @@ TEST(Win32Pty, a_cancelled_writer_refuses_to_write) {
   writer->cancel();
   const auto written = writer->write_all("x");
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), os::cancelled_error_text());
+  EXPECT_EQ(written.error(), platform::os::cancelled_error_text());
 }
 
 TEST(Win32Pty, a_refused_resize_names_the_size_and_the_hresult_and_keeps_the_size) {
@@ -296,7 +297,7 @@ TEST(Win32Pty, a_missing_program_fails_with_the_command_line_the_folder_and_the_
   for (char c : folder.path()) escaped_folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
   EXPECT_EQ(process.error(), "CreateProcessW `\"" + (folder / "no such program.exe") +
                                  "\" \"a b\" \"\"` in cwd `Some(\"" + escaped_folder +
-                                 "\")` failed: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
+                                 "\")` failed: " + platform::os::os_error_text(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(Win32Pty, an_empty_program_or_a_folder_fails_with_the_systems_text) {
@@ -451,7 +452,7 @@ TEST(Win32Pty, a_working_directory_longer_than_258_characters_is_refused_and_sho
     command.cwd(cwd);
     auto process = pair.value().shell_side->spawn(command);
     ASSERT_FALSE(process.ok()) << cwd.size();
-    EXPECT_EQ(process.error(), "working directory longer than 258 characters: " + escaped_text(cwd));
+    EXPECT_EQ(process.error(), "working directory longer than 258 characters: " + base::quote_string(cwd));
   }
   for (const std::string& cwd : {longest, longest + "\\"}) {
     Command command = child({"cwd", "print", "#done"});

@@ -70,7 +70,7 @@ std::string version_string(const std::vector<char>& record, const wchar_t* key) 
   if (!::VerQueryValueW(record.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
       length == 0)
     return "(none)";
-  return os::to_utf8_lossy(std::wstring_view(value, length - 1));
+  return platform::os::to_utf8_lossy(std::wstring_view(value, length - 1));
 }
 
 TEST(Win32Resources, the_version_record_declares_the_identity_and_version_language_neutral) {

@@ -8,7 +8,7 @@
 #include "fixture_files.h"
 #include "support/stand_in_web_host.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 using nlohmann::json;
@@ -35,13 +35,13 @@ TEST(WebView2Page, has_one_fixed_origin) {
 
 TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
   const auto table = generated::fixture_files().table;
-  const WebResponse page = serve_web_request(table, "https://paneloom.example/");
+  const shell::WebResponse page = serve_web_request(table, "https://paneloom.example/");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
   EXPECT_EQ(page.body, generated::fixture_text("index.html"));
 
   // The query and the fragment are no part of the file's path.
-  const WebResponse script =
+  const shell::WebResponse script =
       serve_web_request(table, "https://paneloom.example/assets/index-fixture.js?v=2#top");
   EXPECT_EQ(script.status, 200);
   EXPECT_EQ(script.content_type, "text/javascript; charset=utf-8");
@@ -49,18 +49,18 @@ TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
   EXPECT_EQ(serve_web_request(table, "https://paneloom.example/docs").body,
             generated::fixture_text("docs/index.html"));
 
-  const WebResponse foreign = serve_web_request(table, "https://other.example/index.html");
+  const shell::WebResponse foreign = serve_web_request(table, "https://other.example/index.html");
   EXPECT_EQ(foreign.status, 404);
   EXPECT_EQ(foreign.body, "no such host");
-  const WebResponse nothing = serve_web_request({}, "https://paneloom.example/index.html");
+  const shell::WebResponse nothing = serve_web_request({}, "https://paneloom.example/index.html");
   EXPECT_EQ(nothing.status, 404);
   EXPECT_EQ(nothing.reason, "Not Found");
 }
 
 struct BridgeFixture : ::testing::Test {
   testing::StandInWebHost host;
-  std::vector<std::pair<std::string, std::shared_ptr<AnswerOnce>>> calls;
-  WebHostBridge bridge{host, [this](std::string text, std::shared_ptr<AnswerOnce> answer) {
+  std::vector<std::pair<std::string, std::shared_ptr<shell::AnswerOnce>>> calls;
+  WebHostBridge bridge{host, [this](std::string text, std::shared_ptr<shell::AnswerOnce> answer) {
                          calls.emplace_back(std::move(text), std::move(answer));
                        }};
 };
@@ -120,4 +120,4 @@ TEST_F(BridgeFixture, an_answer_owed_to_a_replaced_document_is_dropped) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -68,4 +68,4 @@ TEST(ComHandler, an_adopted_object_keeps_only_the_reference_it_came_with) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

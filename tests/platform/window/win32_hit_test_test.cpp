@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 struct Hit {
@@ -74,4 +74,4 @@ TEST(FrameHitTest, the_border_grows_with_the_dpi) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

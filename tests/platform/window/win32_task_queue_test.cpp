@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 // Runs the thread's messages until `done` holds; false once `limit` has passed without it.
@@ -61,4 +61,4 @@ TEST(Win32TaskQueue, drops_what_is_still_queued_when_it_ends) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

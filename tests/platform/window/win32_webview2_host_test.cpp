@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 // The build copies the SDK's loader beside this program; Wine has no WebView2 Runtime.
@@ -19,8 +19,8 @@ std::filesystem::path empty_folder(const char* name) {
 }
 
 Result<std::unique_ptr<WebView2Host>> start_with(WebView2Settings settings) {
-  return WebView2Host::start(nullptr, std::move(settings), WebHostEvents{},
-                             [](std::string_view) { return WebResponse{}; });
+  return WebView2Host::start(nullptr, std::move(settings), shell::WebHostEvents{},
+                             [](std::string_view) { return shell::WebResponse{}; });
 }
 
 TEST(WebView2Host, names_a_missing_loader_and_where_it_belongs) {
@@ -60,4 +60,4 @@ TEST(WebView2Host, keeps_its_storage_in_the_local_application_data_folder) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/window_operations.h"
+#include "shell/window_operations.h"
 
-namespace paneloom::window {
+namespace paneloom::platform::window {
 namespace {
 
 using namespace std::chrono_literals;
 
-WindowConfig main_window() {
-  WindowConfig config;
+shell::WindowConfig main_window() {
+  shell::WindowConfig config;
   config.title = "Paneloom — 視窗";
   config.width = 1000;
   config.height = 680;
@@ -62,7 +62,7 @@ class Win32WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The test program links the program's resources: its icon group and its manifest.
-    auto made = Win32Window::create(main_window(), WindowIcon{}, GetModuleHandleW(nullptr));
+    auto made = Win32Window::create(main_window(), shell::WindowIcon{}, GetModuleHandleW(nullptr));
     ASSERT_TRUE(made.ok()) << made.error();
     window = std::move(made).value();
     window->on_destroyed([this] { destroyed = true; });
@@ -209,7 +209,9 @@ TEST_F(Win32WindowTest, the_page_lies_inside_the_border_unless_maximised) {
 TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   const HWND hwnd = window->hwnd();
   std::vector<std::pair<int, int>> sizes;
-  window->set_events({.resized = [&](int width, int height) { sizes.emplace_back(width, height); }});
+  shell::NativeWindowEvents events;
+  events.resized = [&](int width, int height) { sizes.emplace_back(width, height); };
+  window->set_events(std::move(events));
   SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(sizes.back(), std::make_pair(800, 600));
@@ -255,7 +257,7 @@ struct Operations {
   }
 
   std::vector<std::string> emitted;
-  WindowOperations operations;
+  shell::WindowOperations operations;
 };
 
 TEST_F(Win32WindowTest, a_close_the_page_does_not_answer_waits_then_closes_anyway) {
@@ -314,4 +316,4 @@ TEST_F(Win32WindowTest, reads_the_clipboards_text) {
 }
 
 }  // namespace
-}  // namespace paneloom::window
+}  // namespace paneloom::platform::window

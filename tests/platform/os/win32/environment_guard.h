@@ -38,11 +38,11 @@ class EnvironmentGuard {
   }
 
   void set(const std::string& name, const std::string& value) {
-    set_wide(*os::to_utf16(name), *os::to_utf16(value));
+    set_wide(*platform::os::to_utf16(name), *platform::os::to_utf16(value));
   }
   /** `value` and then an unpaired surrogate: present, but not text. */
   void set_not_text(const std::string& name, const std::string& value) {
-    set_wide(*os::to_utf16(name), *os::to_utf16(value) + L'\xD800');
+    set_wide(*platform::os::to_utf16(name), *platform::os::to_utf16(value) + L'\xD800');
   }
   /** For values that are not valid UTF-8 text, such as an unpaired surrogate. */
   void set_wide(const std::wstring& name, const std::wstring& value) {
@@ -51,7 +51,7 @@ class EnvironmentGuard {
 
   /** The system compares names without regard to case, so one removal removes every spelling. */
   void unset_every_spelling(const std::string& name) {
-    ::SetEnvironmentVariableW(os::to_utf16(name)->c_str(), nullptr);
+    ::SetEnvironmentVariableW(platform::os::to_utf16(name)->c_str(), nullptr);
   }
 
  private:

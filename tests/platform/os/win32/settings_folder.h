@@ -14,7 +14,7 @@ namespace paneloom::testing {
 class SettingsFolder {
  public:
   SettingsFolder() {
-    const auto roaming = os::roaming_folder();
+    const auto roaming = platform::os::roaming_folder();
     if (!roaming) {
       ADD_FAILURE() << "no roaming folder: " << roaming.error();
       return;
