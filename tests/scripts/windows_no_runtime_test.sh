@@ -21,7 +21,8 @@ if [[ $code -ne 101 ]]; then
   echo "FAIL: exit code $code, expected 101"
   status=1
 fi
-if ! grep -qxF "$expected" "$errors"; then
+# The C runtime writes text with Windows' line ends.
+if ! tr -d '\r' <"$errors" | grep -qxF "$expected"; then
   echo "FAIL: standard error lacks the line: $expected"
   status=1
 fi
