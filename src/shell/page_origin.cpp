@@ -18,10 +18,14 @@ std::string page_address(std::string_view content) { return origin_prefix().appe
 
 bool is_own_page(std::string_view address) { return address.starts_with(origin_prefix()); }
 
-bool automation_requested() {
+bool automation_opted_in() {
   const char* opt_in = std::getenv("PANELOOM_AUTOMATION");
+  return opt_in != nullptr && std::string_view(opt_in) == "1";
+}
+
+bool automation_requested() {
   const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
-  return opt_in != nullptr && std::string_view(opt_in) == "1" && inspector != nullptr && *inspector != '\0';
+  return automation_opted_in() && inspector != nullptr && *inspector != '\0';
 }
 
 }  // namespace paneloom::shell

@@ -14,6 +14,9 @@ std::string page_address(std::string_view content);
 /** Whether an address belongs to the embedded pages (exactly scheme "paneloom", host "app"). */
 bool is_own_page(std::string_view address);
 
+/** Test runs only: our opt-in to automation, PANELOOM_AUTOMATION=1 (the web view's developer tools). */
+bool automation_opted_in();
+
 /** Test runs only: WebDriver automation needs both its inspector variable and our opt-in. */
 bool automation_requested();
 

@@ -27,24 +27,32 @@ struct WebHostEvents {
   std::function<void(std::string what)> started;
 };
 
-class WebHost {
+/**
+ * What the shell's page scripts need of any web view: running a script in the current document and
+ * getting onto the main thread. GTK's web view is one; every WebHost is one.
+ */
+class ScriptHost {
  public:
-  virtual ~WebHost() = default;
+  virtual ~ScriptHost() = default;
 
-  /** Loads an address; only our own origin's are ever loaded. */
-  virtual void navigate(const std::string& address) = 0;
-  /** Runs `script` in every new document before the page's own scripts. */
-  virtual void add_startup_script(const std::string& script) = 0;
   /**
    * Runs `script` in the current document; its result is dropped. `done`, if given, is told on the
    * main thread whether the script could be run (channel deliveries count what is in flight).
    */
   virtual void run_script(const std::string& script, std::function<void(bool ran)> done) = 0;
   void run_script(const std::string& script) { run_script(script, nullptr); }
+  /** Runs `task` on the main thread; callable from any thread. */
+  virtual void post_task(std::function<void()> task) = 0;
+};
+
+class WebHost : public ScriptHost {
+ public:
+  /** Loads an address; only our own origin's are ever loaded. */
+  virtual void navigate(const std::string& address) = 0;
+  /** Runs `script` in every new document before the page's own scripts. */
+  virtual void add_startup_script(const std::string& script) = 0;
   /** Posts a web message (text) to the current document. */
   virtual void post_message(const std::string& text) = 0;
-  /** Runs `task` on the main thread soon; callable from any thread. */
-  virtual void post_task(std::function<void()> task) = 0;
 };
 
 }  // namespace paneloom::shell

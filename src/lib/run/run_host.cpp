@@ -10,7 +10,9 @@
 #include "lib/run/context_thread.h"
 #include "lib/run/embedded_interface.h"
 #include "platform/os/descriptor_limit.h"
+#if !defined(_WIN32)
 #include "platform/window/gtk_web_process_tuning.h"
+#endif
 #include "pty/pty_manager.h"
 #include "shell/app_builder.h"
 
@@ -62,8 +64,11 @@ void run_sequence(const ContextBuilder& build_context) {
 void run_host() {
   // Every pane holds descriptors of its own: the usual soft limit would cap the panes far too low.
   platform::os::raise_descriptor_limit();
-  // While no other thread runs: nothing may read the environment as it changes.
+#if !defined(_WIN32)
+  // While no other thread runs: nothing may read the environment as it changes. (WebView2 takes
+  // nothing from the host's environment.)
   platform::window::tune_web_processes();
+#endif
   run::run_sequence(build_app_context);
 }
 

@@ -1,16 +1,12 @@
 #include "platform/window/gtk_shell_window.h"
 
 #include <array>
-#include <cmath>
+#include <cstdint>
 #include <memory>
-
-#include "base/json_text.h"
 
 namespace paneloom::platform::window {
 
 namespace {
-
-using nlohmann::json;
 
 constexpr int kEdge = 4;     // px of the window's border that resize it
 constexpr int kCorner = 10;  // px of each corner that resize diagonally
@@ -35,12 +31,6 @@ constexpr std::array<EdgeSpec, 8> kEdges = {{
     {GDK_WINDOW_EDGE_SOUTH_WEST, GTK_ALIGN_START, GTK_ALIGN_END, kCorner, kEdge, "sw-resize"},
     {GDK_WINDOW_EDGE_SOUTH_EAST, GTK_ALIGN_END, GTK_ALIGN_END, kCorner, kEdge, "se-resize"},
 }};
-
-constexpr std::string_view kResizedEvent = "window.resized";
-constexpr std::string_view kCloseRequestedEvent = "window.close_requested";
-
-// The page gives itself about a second to save before it closes; this is for a page that never does.
-constexpr guint kPageCloseWaitMs = 1500;
 
 using TextDone = std::function<void(std::string)>;
 
@@ -79,24 +69,11 @@ void on_text(GtkClipboard* clipboard, const gchar* text, gpointer pending) {
  * is no owner or nothing that reads as text. GTK asks for UTF8_STRING and then its other text forms in
  * turn (the web view's own reading takes text/plain only); the generic TEXT is asked for last.
  */
-void read_clipboard_text(GtkClipboard* clipboard, TextDone done) {
+void read_clipboard(GtkClipboard* clipboard, TextDone done) {
   gtk_clipboard_request_text(clipboard, &on_text, new TextDone(std::move(done)));
 }
 
 }  // namespace
-
-Result<json> ShellWindow::change_subscription(const json& args, int delta) {
-  const auto event = args.find("event");
-  int* listeners = nullptr;
-  if (event != args.end() && event->is_string()) {
-    if (*event == kResizedEvent) listeners = &resized_listeners_;
-    if (*event == kCloseRequestedEvent) listeners = &close_listeners_;
-  }
-  if (listeners == nullptr)
-    return Err{"unknown event " + (event == args.end() ? std::string("(none)") : base::json_text(*event))};
-  *listeners = std::max(0, *listeners + delta);
-  return json(nullptr);
-}
 
 ShellWindow::ShellWindow(const shell::WindowConfig& config, const shell::WindowIcon& icon,
                          GtkWidget* content) {
@@ -125,6 +102,7 @@ ShellWindow::ShellWindow(const shell::WindowConfig& config, const shell::WindowI
   // Without native decorations nothing else resizes the window, so its border does.
   if (!config.decorations) add_resize_edges(GTK_OVERLAY(overlay), config.resizable);
 
+  content_ = content;
   gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(content, "button-press-event", G_CALLBACK(&ShellWindow::on_content_press), this);
   g_signal_connect(content, "button-release-event", G_CALLBACK(&ShellWindow::on_content_release), this);
@@ -170,27 +148,26 @@ gboolean ShellWindow::on_edge_press(GtkWidget* edge, GdkEventButton* event, gpoi
   return TRUE;
 }
 
-gboolean ShellWindow::on_content_press(GtkWidget* content, GdkEventButton* event, gpointer data) {
+shell::DoubleClickLimits ShellWindow::double_click_limits() const {
+  gint double_click_time = 400;
+  gint double_click_distance = 5;
+  g_object_get(gtk_widget_get_settings(content_), "gtk-double-click-time", &double_click_time,
+               "gtk-double-click-distance", &double_click_distance, nullptr);
+  return shell::DoubleClickLimits{static_cast<std::uint32_t>(double_click_time), double_click_distance};
+}
+
+gboolean ShellWindow::on_content_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto& self = *static_cast<ShellWindow*>(data);
   // The page asks to move the window a moment after the press; the system needs the press itself.
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
-  gint double_click_time = 400;
-  gint double_click_distance = 5;
-  g_object_get(gtk_widget_get_settings(content), "gtk-double-click-time", &double_click_time,
-               "gtk-double-click-distance", &double_click_distance, nullptr);
-  const Press& last = self.press_;
-  const bool continues = last.count > 0 &&
-                         event->time - last.time <= static_cast<guint32>(double_click_time) &&
-                         std::abs(event->x_root - last.x_root) <= double_click_distance &&
-                         std::abs(event->y_root - last.y_root) <= double_click_distance;
-  self.press_ =
-      Press{event->button, event->x_root, event->y_root, event->time, continues ? last.count + 1 : 1, true};
+  if (self.events_.pressed)
+    self.events_.pressed(shell::PointerPress{event->button, event->x_root, event->y_root, event->time});
   return FALSE;
 }
 
 gboolean ShellWindow::on_content_release(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto& self = *static_cast<ShellWindow*>(data);
-  if (event->button == self.press_.button) self.press_.held = false;
+  if (self.events_.released) self.events_.released(event->button);
   return FALSE;
 }
 
@@ -216,51 +193,43 @@ gboolean ShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer 
 }
 
 void ShellWindow::notify_resized() {
-  if (resized_listeners_ > 0 && resized_) resized_(width_, height_);
-}
-
-bool ShellWindow::ask_page_to_close() {
-  if (closing_ || close_listeners_ == 0 || !close_requested_) return false;
-  // Asked once; a second request while the page saves changes nothing.
-  if (close_wait_ == 0) {
-    close_wait_ = g_timeout_add(kPageCloseWaitMs, &ShellWindow::on_close_wait_over, this);
-    close_requested_();
-  }
-  return true;
+  if (events_.resized) events_.resized(width_, height_);
 }
 
 gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  return static_cast<ShellWindow*>(data)->ask_page_to_close() ? TRUE : FALSE;
+  const auto& events = static_cast<ShellWindow*>(data)->events_;
+  return events.close_requested && events.close_requested() ? TRUE : FALSE;
 }
 
-void ShellWindow::request_close() {
-  if (closing_) return;  // already on its way; the window may be gone
-  if (!ask_page_to_close()) close_now();
+void ShellWindow::start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) {
+  cancel_close_wait();
+  close_wait_over_ = std::move(over);
+  close_wait_ = g_timeout_add(static_cast<guint>(wait.count()), &ShellWindow::on_close_wait_over, this);
+}
+
+void ShellWindow::cancel_close_wait() {
+  if (close_wait_ == 0) return;
+  g_source_remove(close_wait_);
+  close_wait_ = 0;
 }
 
 gboolean ShellWindow::on_close_wait_over(gpointer data) {
   auto& self = *static_cast<ShellWindow*>(data);
   self.close_wait_ = 0;
-  self.close_now();
+  const auto over = std::move(self.close_wait_over_);
+  if (over) over();
   return G_SOURCE_REMOVE;
 }
 
-void ShellWindow::close_now() {
-  closing_ = true;
-  if (close_wait_ != 0) {
-    g_source_remove(close_wait_);
-    close_wait_ = 0;
-  }
-  gtk_window_close(window_);
-}
+void ShellWindow::close() { gtk_window_close(window_); }
 
-void ShellWindow::toggle_maximize() {
-  if (gtk_window_is_maximized(window_)) {
-    gtk_window_unmaximize(window_);
-  } else {
-    gtk_window_maximize(window_);
-  }
-}
+bool ShellWindow::is_maximized() const { return gtk_window_is_maximized(window_) == TRUE; }
+
+void ShellWindow::minimize() { gtk_window_iconify(window_); }
+
+void ShellWindow::maximize() { gtk_window_maximize(window_); }
+
+void ShellWindow::unmaximize() { gtk_window_unmaximize(window_); }
 
 bool ShellWindow::primary_button_down() const {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
@@ -271,47 +240,13 @@ bool ShellWindow::primary_button_down() const {
   return (buttons & GDK_BUTTON1_MASK) != 0;
 }
 
-Status ShellWindow::start_dragging() {
-  // Only a press still held moves the window: a move begun after the release would follow the
-  // pointer until the next click. The second press of a double press maximises instead.
-  if (!press_.held || press_.count % 2 == 0 || !primary_button_down())
-    return Err{"window.start_dragging needs the primary button held down"};
-  press_.held = false;
-  gtk_window_begin_move_drag(window_, static_cast<gint>(press_.button), static_cast<gint>(press_.x_root),
-                             static_cast<gint>(press_.y_root), press_.time);
-  return ok_status();
+void ShellWindow::begin_move(const shell::PointerPress& press) {
+  gtk_window_begin_move_drag(window_, static_cast<gint>(press.button), static_cast<gint>(press.x),
+                             static_cast<gint>(press.y), press.time_ms);
 }
 
-bool ShellWindow::perform_later(std::string_view operation, const json&,
-                                std::function<void(Result<json>)> done) {
-  if (operation != "clipboard.read_text") return false;
-  read_clipboard_text(gtk_widget_get_clipboard(GTK_WIDGET(window_), GDK_SELECTION_CLIPBOARD),
-                      [done = std::move(done)](std::string text) { done(json(std::move(text))); });
-  return true;
-}
-
-Result<json> ShellWindow::perform(std::string_view operation, const json& args) {
-  if (operation == "window.is_maximized") return json(gtk_window_is_maximized(window_) == TRUE);
-  if (operation == "window.minimize") {
-    gtk_window_iconify(window_);
-  } else if (operation == "window.maximize") {
-    gtk_window_maximize(window_);
-  } else if (operation == "window.unmaximize") {
-    gtk_window_unmaximize(window_);
-  } else if (operation == "window.toggle_maximize" || operation == "window.drag_region_maximize") {
-    toggle_maximize();
-  } else if (operation == "window.close") {
-    close_now();
-  } else if (operation == "window.start_dragging") {
-    if (Status started = start_dragging(); !started) return std::move(started).take_error();
-  } else if (operation == "event.listen") {
-    return change_subscription(args, +1);
-  } else if (operation == "event.unlisten") {
-    return change_subscription(args, -1);
-  } else {
-    return Err{std::string(operation) + " is not available"};
-  }
-  return json(nullptr);
+void ShellWindow::read_clipboard_text(std::function<void(std::string text)> done) {
+  read_clipboard(gtk_widget_get_clipboard(GTK_WIDGET(window_), GDK_SELECTION_CLIPBOARD), std::move(done));
 }
 
 }  // namespace paneloom::platform::window

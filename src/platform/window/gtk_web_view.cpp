@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include <memory>
 #include <string_view>
 
 #include "platform/window/gtk_webkit_reply.h"
@@ -111,6 +112,38 @@ void ShellWebView::shut_down() {
 
 void ShellWebView::load(const std::string& content) {
   webkit_web_view_load_uri(view_.get(), shell::page_address(content).c_str());
+}
+
+void ShellWebView::run_script(const std::string& script, std::function<void(bool ran)> done) {
+  if (!done) {
+    webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, &ShellWebView::on_script_run,
+                                      new std::function<void(bool)>(std::move(done)));
+}
+
+void ShellWebView::on_script_run(GObject* view, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  const bool ran = error == nullptr;
+  if (error != nullptr) g_error_free(error);
+  (*done)(ran);
+}
+
+void ShellWebView::post_task(std::function<void()> task) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 void ShellWebView::serve(WebKitURISchemeRequest* request, gpointer data) {

@@ -11,6 +11,7 @@
 #include "platform/window/gtk_gobject_ptr.h"
 #include "shell/answer_once.h"
 #include "shell/app_context.h"
+#include "shell/web_host.h"
 
 namespace paneloom::platform::window {
 
@@ -23,12 +24,12 @@ struct WebViewEvents {
   std::function<void()> close;
 };
 
-class ShellWebView {
+class ShellWebView final : public shell::ScriptHost {
  public:
   /** `context` must outlive the view: its file table serves every request. */
   static Result<std::unique_ptr<ShellWebView>> create(const shell::AppContext& context, bool automation,
                                                       WebViewEvents events);
-  ~ShellWebView();
+  ~ShellWebView() override;
   ShellWebView(const ShellWebView&) = delete;
   ShellWebView& operator=(const ShellWebView&) = delete;
 
@@ -36,6 +37,11 @@ class ShellWebView {
   WebKitWebView* view() const { return view_.get(); }
 
   void load(const std::string& content);
+
+  using shell::ScriptHost::run_script;
+  void run_script(const std::string& script, std::function<void(bool ran)> done) override;
+  /** Runs `task` on the main loop (at once when called there). */
+  void post_task(std::function<void()> task) override;
 
   /** The app is ending: no more events, and the page's process ends now rather than linger. */
   void shut_down();
@@ -53,6 +59,7 @@ class ShellWebView {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_close(WebKitWebView*, gpointer self);
+  static void on_script_run(GObject* view, GAsyncResult* result, gpointer done);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
 

@@ -110,32 +110,63 @@ std::string webview2_runtime_missing_text() {
 WebView2Host::WebView2Host(HWND parent, WebView2Settings settings, shell::WebHostEvents events, Server serve)
     : parent_(parent), settings_(std::move(settings)), events_(std::move(events)), serve_(std::move(serve)) {}
 
+namespace {
+
+struct Loader {
+  HMODULE module = nullptr;
+  RuntimeVersionFunction runtime_version = nullptr;
+  CreateEnvironmentFunction create = nullptr;
+};
+
+// The loader comes with the program: from its own folder only, never from the search path. Then the
+// runtime it finds, if any.
+Result<Loader> open_loader(const WebView2Settings& settings) {
+  const std::wstring folder = settings.loader_folder.empty() ? program_folder() : settings.loader_folder;
+  const std::wstring loader_path = folder + L"\\" + kLoaderName;
+  Loader loader;
+  loader.module = LoadLibraryExW(loader_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (loader.module == nullptr)
+    return Err{"cannot start the web view: " + narrow(kLoaderName) + " is missing from " +
+               narrow(folder.c_str()) +
+               " (it belongs beside the program; installing Paneloom again puts it back)"};
+  loader.runtime_version =
+      loader_function<RuntimeVersionFunction>(loader.module, "GetAvailableCoreWebView2BrowserVersionString");
+  loader.create =
+      loader_function<CreateEnvironmentFunction>(loader.module, "CreateCoreWebView2EnvironmentWithOptions");
+  if (loader.runtime_version == nullptr || loader.create == nullptr) {
+    FreeLibrary(loader.module);
+    return Err{"cannot start the web view: " + narrow(loader_path.c_str()) + " is not a WebView2 loader"};
+  }
+  const wchar_t* browser_folder = settings.browser_folder.empty() ? nullptr : settings.browser_folder.c_str();
+  wchar_t* raw_version = nullptr;
+  const HRESULT found = loader.runtime_version(browser_folder, &raw_version);
+  const CoTaskText version(raw_version);
+  if (FAILED(found) || version == nullptr || *version == L'\0') {
+    FreeLibrary(loader.module);
+    return Err{webview2_runtime_missing_text()};
+  }
+  return loader;
+}
+
+}  // namespace
+
+Status WebView2Host::check_runtime(const WebView2Settings& settings) {
+  auto loader = open_loader(settings);
+  if (!loader) return std::move(loader).take_error();
+  FreeLibrary(loader.value().module);
+  return ok_status();
+}
+
 Result<std::unique_ptr<WebView2Host>> WebView2Host::start(HWND parent, WebView2Settings settings,
                                                           shell::WebHostEvents events, Server serve) {
   std::unique_ptr<WebView2Host> self(
       new WebView2Host(parent, std::move(settings), std::move(events), std::move(serve)));
   const WebView2Settings& chosen = self->settings_;
-
-  // The loader comes with the program: from its own folder only, never from the search path.
-  const std::wstring folder = chosen.loader_folder.empty() ? program_folder() : chosen.loader_folder;
-  const std::wstring loader_path = folder + L"\\" + kLoaderName;
-  self->loader_ = LoadLibraryExW(loader_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (self->loader_ == nullptr)
-    return Err{"cannot start the web view: " + narrow(kLoaderName) + " is missing from " +
-               narrow(folder.c_str()) +
-               " (it belongs beside the program; installing Paneloom again puts it back)"};
-  const auto runtime_version =
-      loader_function<RuntimeVersionFunction>(self->loader_, "GetAvailableCoreWebView2BrowserVersionString");
-  const auto create =
-      loader_function<CreateEnvironmentFunction>(self->loader_, "CreateCoreWebView2EnvironmentWithOptions");
-  if (runtime_version == nullptr || create == nullptr)
-    return Err{"cannot start the web view: " + narrow(loader_path.c_str()) + " is not a WebView2 loader"};
-
+  auto loader = open_loader(chosen);
+  if (!loader) return std::move(loader).take_error();
+  self->loader_ = loader.value().module;
+  const auto create = loader.value().create;
   const wchar_t* browser_folder = chosen.browser_folder.empty() ? nullptr : chosen.browser_folder.c_str();
-  wchar_t* raw_version = nullptr;
-  const HRESULT found = runtime_version(browser_folder, &raw_version);
-  const CoTaskText version(raw_version);
-  if (FAILED(found) || version == nullptr || *version == L'\0') return Err{webview2_runtime_missing_text()};
 
   // WebView2 lives in a single-threaded apartment: the main thread's, with its message loop.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -322,10 +353,18 @@ void WebView2Host::configure() {
                                  args->get_ProcessFailedKind(&kind);
                                  if (events_.process_failed)
                                    events_.process_failed(process_failure_text(kind));
+                                 // The page's process is made again, showing an error page: load the
+                                 // page once more. (Helper processes other than the page's recover by
+                                 // themselves.)
+                                 if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) reload();
                                  return S_OK;
                                })
                                .Get(),
                            &token);
+}
+
+void WebView2Host::reload() {
+  if (view_ && !ended_) view_->Reload();
 }
 
 void WebView2Host::when_ready(std::function<void()> operation) {

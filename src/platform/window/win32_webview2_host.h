@@ -48,6 +48,12 @@ class WebView2Host final : public shell::WebHost {
    */
   static Result<std::unique_ptr<WebView2Host>> start(HWND parent, WebView2Settings settings,
                                                      shell::WebHostEvents events, Server serve);
+
+  /**
+   * Whether the loader and the runtime are there, as `start` checks them, before any window is
+   * made; the error names what is missing and how to get it.
+   */
+  static Status check_runtime(const WebView2Settings& settings);
   ~WebView2Host() override;
   WebView2Host(const WebView2Host&) = delete;
   WebView2Host& operator=(const WebView2Host&) = delete;
@@ -71,6 +77,8 @@ class WebView2Host final : public shell::WebHost {
   HRESULT on_environment(HRESULT error, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT error, ICoreWebView2Controller* controller);
   void configure();
+  /** The page's process ended: a new one shows an error page until the page is loaded again. */
+  void reload();
   void when_ready(std::function<void()> operation);
   void fail(std::string what);
 

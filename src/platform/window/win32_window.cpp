@@ -16,8 +16,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"PaneloomMainWindow";
 constexpr UINT_PTR kCloseWaitTimer = 1;
-// The page gives itself about a second to save before it closes; this is for a page that never does.
-constexpr UINT kPageCloseWaitMs = 1500;
 constexpr int kIconResource = 1;
 
 constexpr COLORREF kDarkBackground = RGB(0x1e, 0x1e, 0x1e);
@@ -115,9 +113,8 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const shell::WindowConf
 
 Win32Window::~Win32Window() {
   layout_ = nullptr;
-  resized_ = nullptr;
+  events_ = shell::NativeWindowEvents{};
   moved_ = nullptr;
-  close_requested_ = nullptr;
   destroyed_ = nullptr;
   if (hwnd_ != nullptr) close();
   if (own_icons_) {
@@ -201,28 +198,62 @@ void Win32Window::unmaximize() {
 void Win32Window::toggle_maximize() { ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE); }
 
 void Win32Window::close() {
-  closing_ = true;
-  if (close_wait_) {
-    KillTimer(hwnd_, kCloseWaitTimer);
-    close_wait_ = false;
-  }
+  cancel_close_wait();
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
 }
 
-Status Win32Window::start_dragging() {
-  // Only a press still held moves the window: a move begun after the release would follow the
-  // pointer until the next click.
+bool Win32Window::primary_button_down() const {
   const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-  if ((GetAsyncKeyState(primary) & 0x8000) == 0)
-    return Err{"window.start_dragging needs the primary button held down"};
+  return (GetAsyncKeyState(primary) & 0x8000) != 0;
+}
+
+std::optional<shell::PointerPress> Win32Window::press_now() const {
+  if (!primary_button_down()) return std::nullopt;
   POINT cursor{};
   GetCursorPos(&cursor);
+  return shell::PointerPress{1, static_cast<double>(cursor.x), static_cast<double>(cursor.y),
+                             static_cast<std::uint32_t>(GetTickCount())};
+}
+
+shell::DoubleClickLimits Win32Window::double_click_limits() const {
+  // The system's rectangle is centred on the first press.
+  return shell::DoubleClickLimits{
+      static_cast<std::uint32_t>(GetDoubleClickTime()),
+      std::max(GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)) / 2};
+}
+
+void Win32Window::begin_move(const shell::PointerPress& press) {
   // The web view holds the pointer; the system's move loop takes it as a press on the caption,
   // which also snaps the window to the monitor's edges. Posted, so the page's call returns first.
   ReleaseCapture();
   PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION,
-               MAKELPARAM(static_cast<SHORT>(cursor.x), static_cast<SHORT>(cursor.y)));
-  return ok_status();
+               MAKELPARAM(static_cast<SHORT>(press.x), static_cast<SHORT>(press.y)));
+}
+
+void Win32Window::start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) {
+  close_wait_over_ = std::move(over);
+  SetTimer(hwnd_, kCloseWaitTimer, static_cast<UINT>(wait.count()), nullptr);
+}
+
+void Win32Window::cancel_close_wait() {
+  if (!close_wait_over_) return;
+  close_wait_over_ = nullptr;
+  if (hwnd_ != nullptr) KillTimer(hwnd_, kCloseWaitTimer);
+}
+
+void Win32Window::read_clipboard_text(std::function<void(std::string text)> done) {
+  std::string text;
+  // Another program may hold the clipboard for a moment; then there is nothing to paste this time.
+  if (OpenClipboard(hwnd_)) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+        text = os::to_utf8_lossy(wide);
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+  }
+  done(std::move(text));
 }
 
 LRESULT CALLBACK Win32Window::window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -295,9 +326,9 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         last_client_ = client;
         last_maximized_ = maximized;
         const UINT dpi = GetDpiForWindow(hwnd);
-        if (resized_)
-          resized_(MulDiv(client.cx, 96, static_cast<int>(dpi)),
-                   MulDiv(client.cy, 96, static_cast<int>(dpi)));
+        if (events_.resized)
+          events_.resized(MulDiv(client.cx, 96, static_cast<int>(dpi)),
+                          MulDiv(client.cy, 96, static_cast<int>(dpi)));
       }
       return 0;
     }
@@ -314,23 +345,17 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     }
     case WM_CLOSE:
-      if (closing_ || !close_requested_) {
-        close();
-        return 0;
-      }
-      // Asked once; a second request while the page saves changes nothing.
-      if (close_wait_) return 0;
-      if (close_requested_()) {
-        close_wait_ = true;
-        SetTimer(hwnd, kCloseWaitTimer, kPageCloseWaitMs, nullptr);
-      } else {
-        close();
-      }
+      // The page may be asked first; it closes the window itself, or the wait does.
+      if (!events_.close_requested || !events_.close_requested()) close();
       return 0;
-    case WM_TIMER:
+    case WM_TIMER: {
       if (wparam != kCloseWaitTimer) break;
-      close();
+      KillTimer(hwnd, kCloseWaitTimer);
+      const auto over = std::move(close_wait_over_);
+      close_wait_over_ = nullptr;
+      if (over) over();
       return 0;
+    }
     case WM_NCDESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       hwnd_ = nullptr;

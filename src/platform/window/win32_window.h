@@ -1,25 +1,29 @@
 #pragma once
 // The main window on Windows: frameless with the system's own resize border, snap and maximise
 // (its styles keep WS_THICKFRAME, WS_CAPTION and WS_MAXIMIZEBOX; WM_NCCALCSIZE gives the whole
-// window to the client area), sized for its monitor's DPI, with the page's window operations and
-// the resized and close-requested notifications. Main thread only.
+// window to the client area), sized for its monitor's DPI; what the page's window operations ask
+// of it, and what it tells them (resized, close requested). Main thread only.
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/result.h"
 #include "shell/app_context.h"
+#include "shell/native_window.h"
 
 namespace paneloom::platform::window {
 
-class Win32Window {
+class Win32Window final : public shell::NativeWindow {
  public:
   /** The window, hidden until `show`; `instance` holds the program's icon group (id 1), if any. */
   static Result<std::unique_ptr<Win32Window>> create(const shell::WindowConfig& config,
                                                      const shell::WindowIcon& icon, HINSTANCE instance);
-  ~Win32Window();
+  ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
@@ -31,16 +35,6 @@ class Win32Window {
   /** Called with the new content bounds whenever they change (size, DPI, maximised state). */
   void on_layout(std::function<void(RECT content)> handler) { layout_ = std::move(handler); }
 
-  /** Called after every change of the client area's size, in pixels at 96 DPI. */
-  void on_resized(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
-
-  /**
-   * Called when the system asks the window to close. Returning true means the page was asked and
-   * will close the window itself (`close`); one that has not within the wait is closed anyway.
-   * Returning false (or no handler) closes it at once.
-   */
-  void on_close_requested(std::function<bool()> handler) { close_requested_ = std::move(handler); }
-
   /** Called after the window moved (the web view's popups follow it). */
   void on_moved(std::function<void()> handler) { moved_ = std::move(handler); }
 
@@ -50,16 +44,23 @@ class Win32Window {
   /** The page's drag regions in client coordinates: there the window answers as its caption. */
   void set_drag_regions(std::vector<RECT> regions) { drag_regions_ = std::move(regions); }
 
-  // The page's window operations.
-  bool is_maximized() const;
-  void minimize();
-  void maximize();
-  void unmaximize();
+  // What the page's window operations ask of it; `resized` comes in pixels at 96 DPI.
+  bool is_maximized() const override;
+  void minimize() override;
+  void maximize() override;
+  void unmaximize() override;
   void toggle_maximize();
   /** Closes the window without asking the page first. */
-  void close();
-  /** Moves the window with the pointer, as a press on its caption would; needs the press held. */
-  Status start_dragging();
+  void close() override;
+  bool primary_button_down() const override;
+  /** The system's move loop, as a press on the caption: the window also snaps to the monitor's edges. */
+  void begin_move(const shell::PointerPress& press) override;
+  shell::DoubleClickLimits double_click_limits() const override;
+  /** The web view takes the presses, so they are read when the page asks to move the window. */
+  std::optional<shell::PointerPress> press_now() const override;
+  void start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) override;
+  void cancel_close_wait() override;
+  void read_clipboard_text(std::function<void(std::string text)> done) override;
   void drag_region_maximize() { toggle_maximize(); }
 
  private:
@@ -83,9 +84,8 @@ class Win32Window {
   const bool resizable_;
   const bool frameless_;
   const bool dark_;
-  const SIZE min_size_;  // at 96 DPI
-  bool closing_ = false;
-  bool close_wait_ = false;  // a close request the page has not yet answered
+  const SIZE min_size_;                    // at 96 DPI
+  std::function<void()> close_wait_over_;  // while a close request waits for the page
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
   bool own_icons_ = false;  // made from the configuration's pixels, not loaded from resources
@@ -93,8 +93,6 @@ class Win32Window {
   bool last_maximized_ = false;
   std::vector<RECT> drag_regions_;
   std::function<void(RECT)> layout_;
-  std::function<void(int, int)> resized_;
-  std::function<bool()> close_requested_;
   std::function<void()> moved_;
   std::function<void()> destroyed_;
 };

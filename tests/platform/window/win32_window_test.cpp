@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "shell/window_operations.h"
 
 namespace paneloom::platform::window {
 namespace {
@@ -204,7 +209,9 @@ TEST_F(Win32WindowTest, the_page_lies_inside_the_border_unless_maximised) {
 TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   const HWND hwnd = window->hwnd();
   std::vector<std::pair<int, int>> sizes;
-  window->on_resized([&](int width, int height) { sizes.emplace_back(width, height); });
+  shell::NativeWindowEvents events;
+  events.resized = [&](int width, int height) { sizes.emplace_back(width, height); };
+  window->set_events(std::move(events));
   SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(sizes.back(), std::make_pair(800, 600));
@@ -240,42 +247,72 @@ TEST_F(Win32WindowTest, a_close_nobody_answers_for_closes_at_once) {
   EXPECT_EQ(window->hwnd(), nullptr);
 }
 
+// The window operations on this window, with the events they emit into the page.
+struct Operations {
+  explicit Operations(Win32Window& window)
+      : operations(window, [this](std::string_view name, std::string) { emitted.emplace_back(name); }) {}
+
+  void listen(const char* event) {
+    ASSERT_TRUE(operations.perform("event.listen", nlohmann::json{{"event", event}}).ok());
+  }
+
+  std::vector<std::string> emitted;
+  shell::WindowOperations operations;
+};
+
 TEST_F(Win32WindowTest, a_close_the_page_does_not_answer_waits_then_closes_anyway) {
-  int asked = 0;
-  window->on_close_requested([&] {
-    ++asked;
-    return true;
-  });
+  Operations page(*window);
+  page.listen("window.close_requested");
   const auto start = std::chrono::steady_clock::now();
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
   pump_for(300ms);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(page.emitted, std::vector<std::string>{"window.close_requested"});
   EXPECT_FALSE(destroyed);
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);  // asked once only
   ASSERT_TRUE(pump_until([&] { return destroyed; }, 5s)) << "the window was not closed after the wait";
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(page.emitted.size(), 1u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1400ms);
 }
 
 TEST_F(Win32WindowTest, the_page_closes_the_window_it_was_asked_to) {
-  window->on_close_requested([] { return true; });
+  Operations page(*window);
+  page.listen("window.close_requested");
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
   pump_for(100ms);
   ASSERT_FALSE(destroyed);
-  window->close();
+  ASSERT_TRUE(page.operations.perform("window.close", nlohmann::json::object()).ok());
   EXPECT_TRUE(destroyed);
+  // The wait's timer went with the window: nothing fires later.
+  pump_for(1700ms);
 }
 
-TEST_F(Win32WindowTest, a_close_the_page_declines_to_ask_about_closes_at_once) {
-  window->on_close_requested([] { return false; });
+TEST_F(Win32WindowTest, a_close_the_page_does_not_listen_for_closes_at_once) {
+  Operations page(*window);
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(pump_until([&] { return destroyed; }, 2s)) << "the window was not destroyed";
+  EXPECT_TRUE(page.emitted.empty());
 }
 
 TEST_F(Win32WindowTest, dragging_needs_the_primary_button_held) {
-  auto started = window->start_dragging();
+  Operations page(*window);
+  auto started = page.operations.perform("window.start_dragging", nlohmann::json::object());
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error(), "window.start_dragging needs the primary button held down");
+}
+
+TEST_F(Win32WindowTest, reads_the_clipboards_text) {
+  const std::wstring text = L"echo 視窗 | cat";
+  ASSERT_TRUE(OpenClipboard(window->hwnd()));
+  EmptyClipboard();
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(data);
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, data), nullptr);
+  CloseClipboard();
+  std::optional<std::string> read;
+  window->read_clipboard_text([&](std::string got) { read = std::move(got); });
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, "echo 視窗 | cat");
 }
 
 }  // namespace
