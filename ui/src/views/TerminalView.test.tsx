@@ -489,6 +489,26 @@ describe("keyboard focus", () => {
     expect(hasFocus("B")).toBe(true);
   });
 
+  // A click makes the pane the active one; Ctrl+Shift+F opens its search field before the next frame.
+  it("a_field_of_the_pane_itself_focused_before_its_activation_frame_keeps_the_focus", async () => {
+    const panes = (focusedPane: string) => (
+      <>
+        {view("A", focusedPane === "A")}
+        {view("B", focusedPane === "B")}
+      </>
+    );
+    const { container, rerender } = render(panes("A"));
+    await frame();
+    rerender(panes("B"));
+    const field = container
+      .querySelectorAll(".pane")[1]
+      .appendChild(document.createElement("input"));
+    field.focus();
+    await frame();
+    expect(document.activeElement).toBe(field);
+    expect(hasFocus("B")).toBe(false);
+  });
+
   it("a_hidden_tabs_active_pane_does_not_take_the_focus", async () => {
     render(view("A", true, false));
     await frame();
