@@ -176,7 +176,10 @@ describe("a restored layout deeper than the split floor", () => {
     // would be a few pixels wide.
     writeWorkspace(folders, [paneTree(20, { deep: true })]);
     app = await startApp({ folders });
-    await mainWindow();
+    // The panes share the window as they need it at the floor: the whole screen holds them all.
+    const id = await mainWindow();
+    const screen = x11.screenSize();
+    x11.resize(id, screen.width, screen.height);
   });
   after(async () => {
     await app.end();
@@ -192,7 +195,7 @@ describe("a restored layout deeper than the split floor", () => {
       });
       for (const [i, pane] of panes.entries()) {
         assert.ok(
-          pane.drawn.rows >= 2 && pane.drawn.cols >= 5,
+          pane.drawn.rows >= 2 && pane.drawn.cols >= 10,
           `pane ${i + 1}: ${pane.drawn.rows} rows by ${pane.drawn.cols} columns in ${pane.pane.width} x ${pane.pane.height} px`,
         );
         assert.ok(pane.header > 0, `pane ${i + 1}'s header is shown`);
