@@ -1,8 +1,7 @@
 // Many panes changing size at once, with real keys and a real window resize: after a font-size step,
 // a resize of the window and a switch to a tab hidden meanwhile, every pane's terminal fills its box
 // and its shell's terminal has the size drawn. Splits with real keys stop at the split floor: no pane
-// ends smaller than its header over a terminal of 2 rows by 10 columns; a restored layout deeper than
-// the splits make still shows every pane with rows and columns.
+// ends smaller than its header over a terminal of 2 rows by 10 columns.
 import assert from "node:assert/strict";
 import { after, before, describe } from "node:test";
 import { it } from "./lib/journey.mjs";
@@ -164,63 +163,6 @@ describe("the split floor", () => {
         () => document.querySelectorAll(".pane.focused").length,
       );
       assert.equal(focused, 1, "the active pane is shown with its ring");
-    },
-  );
-});
-
-describe("a restored layout deeper than the split floor", () => {
-  let app;
-  before(async () => {
-    const folders = freshFolders();
-    // Split again and again at the newest pane, across then down: halved 19 times, the last panes
-    // would be a few pixels wide.
-    writeWorkspace(folders, [paneTree(20, { deep: true })]);
-    app = await startApp({ folders });
-    // The panes share the window as they need it at the floor: the whole screen holds them all.
-    const id = await mainWindow();
-    const screen = x11.screenSize();
-    x11.resize(id, screen.width, screen.height);
-  });
-  after(async () => {
-    await app.end();
-    app.removeFolders();
-  });
-
-  it(
-    "shows every pane, the active one among them, with its header and rows and columns",
-    { timeout: 300_000 },
-    async () => {
-      const panes = await waitForFittedPanes(app, 20, {
-        what: "all 20 panes to start and fit",
-      });
-      for (const [i, pane] of panes.entries()) {
-        assert.ok(
-          pane.drawn.rows >= 2 && pane.drawn.cols >= 10,
-          `pane ${i + 1}: ${pane.drawn.rows} rows by ${pane.drawn.cols} columns in ${pane.pane.width} x ${pane.pane.height} px`,
-        );
-        assert.ok(pane.header > 0, `pane ${i + 1}'s header is shown`);
-      }
-      // The last pane is the active one: it has the ring and the keys.
-      const active = await app.run(() => {
-        const focused = document.querySelector(
-          ".pane-wrap:not(.hidden) .pane.focused",
-        );
-        const box = focused?.getBoundingClientRect();
-        return {
-          last:
-            focused ===
-            [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].at(
-              -1,
-            ),
-          width: box?.width ?? 0,
-          height: box?.height ?? 0,
-        };
-      });
-      assert.ok(active.last, "the last pane is the active one");
-      assert.ok(
-        active.width > 0 && active.height > 0,
-        "the active pane is on the screen",
-      );
     },
   );
 });

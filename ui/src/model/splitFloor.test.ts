@@ -4,9 +4,7 @@ import {
   FLOOR_COLS,
   FLOOR_ROWS,
   paneHasRoomToMove,
-  setLayoutRoom,
   setPaneRoomMeasure,
-  spreadForFloor,
   splitLeavesRoom,
   type PaneRoom,
   type SplitEdge,
@@ -95,73 +93,5 @@ describe("moving a pane onto another", () => {
   ])("%s", (_, tree, boxes, source, target, edge, expected) => {
     drawn(boxes);
     expect(paneHasRoomToMove(tree, source, target, edge)).toBe(expected);
-  });
-});
-
-describe("a restored layout", () => {
-  afterEach(() => setLayoutRoom(() => null));
-
-  const pane = { width: 111, height: 72 };
-  /** Split again and again at the newest pane, across then down, into `count` panes. */
-  function deep(count: number, level = 0): PaneNode {
-    if (count === 1) return leaf(`P${level}`);
-    const split = level % 2 ? column : row;
-    return split(leaf(`P${level}`), deep(count - 1, level + 1));
-  }
-  /** Each pane's box as drawn in a tab of `width` × `height`, each split's separator taken first. */
-  function boxes(
-    node: PaneNode,
-    width: number,
-    height: number,
-  ): { width: number; height: number }[] {
-    if (node.kind === "leaf") return [{ width, height }];
-    const share = (i: number) => node.sizes[i] / (node.sizes[0] + node.sizes[1]);
-    return node.children.flatMap((child, i) =>
-      node.direction === "row"
-        ? boxes(child, (width - 6) * share(i), height)
-        : boxes(child, width, (height - 6) * share(i)),
-    );
-  }
-
-  test("too deep for its window gives every pane the floor where the window holds them all", () => {
-    setLayoutRoom(() => ({ area: { width: 1600, height: 960 }, pane, separator: 6 }));
-    const tree = deep(20);
-    expect(boxes(tree, 1600, 960).filter((box) => box.width < pane.width).length).toBeGreaterThan(
-      5,
-    );
-    const spread = spreadForFloor(tree);
-    const drawn = boxes(spread, 1600, 960);
-    expect(drawn).toHaveLength(20);
-    for (const box of drawn) {
-      expect(box.width).toBeGreaterThanOrEqual(pane.width);
-      expect(box.height).toBeGreaterThanOrEqual(pane.height);
-    }
-  });
-
-  test("too deep even for the floor gives every pane a part of the window", () => {
-    setLayoutRoom(() => ({ area: { width: 600, height: 400 }, pane, separator: 6 }));
-    const spread = spreadForFloor(deep(20));
-    for (const box of boxes(spread, 600, 400)) {
-      expect(box.width).toBeGreaterThan(20);
-      expect(box.height).toBeGreaterThan(20);
-    }
-  });
-
-  test.each<[string, PaneNode, { width: number; height: number } | null]>([
-    [
-      "whose panes keep the floor",
-      row(leaf("A"), column(leaf("B"), leaf("C")), [30, 70]),
-      { width: 1600, height: 960 },
-    ],
-    // A panel dragged to its tenth of a small window.
-    [
-      "with a pane below the floor but not half of it",
-      row(leaf("A"), leaf("B"), [90, 10]),
-      { width: 800, height: 600 },
-    ],
-    ["in a room not known", deep(20), null],
-  ])("%s stays as it is", (_, tree, area) => {
-    setLayoutRoom(() => area && { area, pane, separator: 6 });
-    expect(spreadForFloor(tree)).toBe(tree);
   });
 });

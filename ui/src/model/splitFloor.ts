@@ -1,6 +1,6 @@
 // The smallest pane a split may leave: its header over a terminal of a few rows and columns. A split
 // or a move of a pane that would leave either half smaller is not made, so panes never vanish.
-import { leafRects, removeLeaf, type PaneNode, type PaneSplit } from "./paneTree";
+import { leafRects, removeLeaf, type PaneNode } from "./paneTree";
 
 /** What a pane still shows at the least: this many rows and columns of its terminal, under its header. */
 export const FLOOR_ROWS = 2;
@@ -30,24 +30,6 @@ export function splitLeavesRoom(room: PaneRoom, edge: SplitEdge): boolean {
   }
   const half = (room.height - room.separator) / 2;
   return half - room.chromeHeight >= FLOOR_ROWS * room.cellHeight;
-}
-
-/** A box in CSS pixels. */
-export interface Extent {
-  width: number;
-  height: number;
-}
-
-/**
- * The least box that holds every pane of the subtree at `pane` (one pane at the floor) with the
- * separators between them: side by side the widths add up, stacked the heights.
- */
-export function subtreeFloor(node: PaneNode, pane: Extent, separator: number): Extent {
-  if (node.kind === "leaf") return pane;
-  const [a, b] = node.children.map((child) => subtreeFloor(child, pane, separator));
-  return node.direction === "row"
-    ? { width: a.width + separator + b.width, height: Math.max(a.height, b.height) }
-    : { width: Math.max(a.width, b.width), height: a.height + separator + b.height };
 }
 
 type Measure = (paneId: string) => PaneRoom | null;
@@ -89,54 +71,4 @@ export function paneHasRoomToMove(
     height: (room.height * after.h) / before.h,
   };
   return splitLeavesRoom(grown, edge);
-}
-
-/** What a restored layout is drawn in: the tab's area, one pane at the floor, the separators. */
-export interface LayoutRoom {
-  area: Extent;
-  pane: Extent;
-  separator: number;
-}
-
-let layoutRoom: () => LayoutRoom | null = () => null;
-
-/** Installs how the room of a restored layout is told (the views know it); null: not known. */
-export function setLayoutRoom(next: () => LayoutRoom | null): void {
-  layoutRoom = next;
-}
-
-/** Whether every pane keeps half the floor or more: smaller ones have all but vanished. */
-function noPaneVanishes(node: PaneNode, box: Extent, room: LayoutRoom): boolean {
-  if (node.kind === "leaf")
-    return box.width >= room.pane.width / 2 && box.height >= room.pane.height / 2;
-  const along = node.direction === "row" ? "width" : "height";
-  const rest = box[along] - room.separator;
-  const total = node.sizes[0] + node.sizes[1];
-  return node.children.every((child, i) =>
-    noPaneVanishes(child, { ...box, [along]: (rest * node.sizes[i]) / total }, room),
-  );
-}
-
-/** Every split shares its room out as its two sides need it at the floor. */
-function sharedByNeed(node: PaneNode, room: LayoutRoom): PaneNode {
-  if (node.kind === "leaf") return node;
-  const along = node.direction === "row" ? "width" : "height";
-  const [a, b] = node.children.map(
-    (child) => subtreeFloor(child, room.pane, room.separator)[along],
-  );
-  const first = Math.round((1000 * a) / (a + b)) / 10;
-  const children = node.children.map((child) => sharedByNeed(child, room)) as PaneSplit["children"];
-  return { ...node, sizes: [first, Math.round(10 * (100 - first)) / 10], children };
-}
-
-/**
- * A restored tree (a hand-made file may be deeper than the splits make) in which some pane would have
- * less than half the floor gets at every split the shares its two sides need at the floor, so that each
- * pane has its room when the window holds them all and a part of it when not. Any other tree stays as
- * it is (a panel dragged to its tenth may be below the floor), as does one whose room is not known.
- */
-export function spreadForFloor(tree: PaneNode): PaneNode {
-  const room = layoutRoom();
-  if (room === null || noPaneVanishes(tree, room.area, room)) return tree;
-  return sharedByNeed(tree, room);
 }

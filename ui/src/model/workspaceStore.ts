@@ -19,7 +19,7 @@ import {
 } from "./paneTree";
 import { profileNameOrId, resolveDefaultProfileId } from "./profileStore";
 import { settingsBackup } from "./settingsBackup";
-import { paneHasRoomToMove, paneHasRoomToSplit, spreadForFloor } from "./splitFloor";
+import { paneHasRoomToMove, paneHasRoomToSplit } from "./splitFloor";
 import {
   isTablessWorkspace,
   parseWorkspace,
@@ -284,14 +284,6 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
       workspaceBackup.markUnusable();
     }
     hydrated = true;
-    if (restored)
-      restored = {
-        ...restored,
-        tabs: restored.tabs.map((tab) => {
-          const tree = spreadForFloor(tab.tree);
-          return tree === tab.tree ? tab : { ...tab, tree };
-        }),
-      };
     set(restored ?? singleTabLayout());
   },
 }));

@@ -12,7 +12,7 @@ import { installWorkspaceAutosave } from "../model/workspaceAutosave";
 import { closeWindow } from "../model/windowClose";
 import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
-import { setLayoutRoom, setPaneRoomMeasure } from "../model/splitFloor";
+import { setPaneRoomMeasure } from "../model/splitFloor";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
 import { AboutDialog } from "./AboutDialog";
 import { LinkPrompt } from "./LinkPrompt";
@@ -20,7 +20,7 @@ import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
 import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
 import { PaneTreeView } from "./PaneTreeView";
-import { estimateLayoutRoom, measurePaneRoom } from "./paneRoom";
+import { measurePaneRoom } from "./paneRoom";
 import { TitleBar } from "./TitleBar";
 
 /** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
@@ -30,17 +30,10 @@ async function bootSequence(): Promise<void> {
   await workspaceStore.getState().hydrate();
 }
 
-/**
- * Splits and moves measure the pane they halve against the floor, and a restored layout is fitted to
- * the window's room; answers the way to stop.
- */
+/** Splits measure the pane they halve against the floor; answers the way to stop. */
 function installSplitFloor(): () => void {
   setPaneRoomMeasure(measurePaneRoom);
-  setLayoutRoom(estimateLayoutRoom);
-  return () => {
-    setPaneRoomMeasure(() => null);
-    setLayoutRoom(() => null);
-  };
+  return () => setPaneRoomMeasure(() => null);
 }
 
 /** The reactions and listeners that live as long as the page; answers the way to remove them. */

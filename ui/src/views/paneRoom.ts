@@ -1,33 +1,12 @@
 // A pane's room as drawn, for the split floor: its box, what its header and padding take, and the size
-// of its terminal's cells; and the floor's box before anything is drawn.
-import {
-  FLOOR_COLS,
-  FLOOR_ROWS,
-  type Extent,
-  type LayoutRoom,
-  type PaneRoom,
-} from "../model/splitFloor";
-import { DEFAULT_FONT_SIZE } from "../model/uiStore";
+// of its terminal's cells.
+import type { PaneRoom } from "../model/splitFloor";
 import { getSession } from "../terminal/sessionRegistry";
 
 /** The emulator's scroll bar beside the columns. */
 const SCROLL_BAR = 14;
 /** A split's separator (the `resize-handle` style). */
 const SEPARATOR = 6;
-/** The title bar's height (`--titlebar-h`) above the tabs' panes. */
-const TITLE_BAR = 40;
-/** The `pane-header` height and the `terminal-host` padding. */
-const HEADER = 24;
-const PADDING = { top: 8, bottom: 8, left: 12, right: 4 };
-
-/**
- * About the least box of a pane at the floor, at the default font, before any is drawn: a little less
- * than it takes, so that it never pushes a pane that a split made at the floor.
- */
-const ESTIMATED_PANE_FLOOR: Extent = {
-  width: PADDING.left + PADDING.right + SCROLL_BAR + FLOOR_COLS * DEFAULT_FONT_SIZE * 0.58,
-  height: HEADER + PADDING.top + PADDING.bottom + FLOOR_ROWS * DEFAULT_FONT_SIZE * 1.15,
-};
 
 /** Null when the pane is not on the page or its tab is hidden (it has no box at all then). */
 export function measurePaneRoom(paneId: string): PaneRoom | null {
@@ -52,15 +31,6 @@ export function measurePaneRoom(paneId: string): PaneRoom | null {
     chromeWidth: px(padding.paddingLeft) + px(padding.paddingRight) + SCROLL_BAR,
     cellWidth,
     cellHeight,
-    separator: SEPARATOR,
-  };
-}
-
-/** The room a restored layout is drawn in: the window below its title bar. */
-export function estimateLayoutRoom(): LayoutRoom {
-  return {
-    area: { width: window.innerWidth, height: window.innerHeight - TITLE_BAR },
-    pane: ESTIMATED_PANE_FLOOR,
     separator: SEPARATOR,
   };
 }
