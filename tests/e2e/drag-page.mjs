@@ -82,15 +82,21 @@ export function paneViews(app) {
       const { x, y, width, height } = element.getBoundingClientRect();
       return { x, y, w: width, h: height };
     };
+    // Each terminal's elements are in its surface's own tree.
+    const terminalOf = (pane) => pane.querySelector(".terminal-surface")?.shadowRoot;
     return [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].map((pane) => ({
       title: pane.querySelector(".pane-header-title")?.textContent ?? "",
       rect: box(pane),
       header: box(pane.querySelector(".pane-header")),
       body: box(pane.querySelector(".pane-body")),
       focused: pane.classList.contains("focused"),
-      screen: pane.querySelector(".xterm-rows")?.innerText.replace(/\u00a0/g, " ") ?? "",
+      screen:
+        terminalOf(pane)
+          ?.querySelector(".xterm-rows")
+          ?.innerText.replace(/\u00a0/g, " ") ?? "",
       booting: pane.querySelector(".terminal-booting") !== null,
-      terminalFocused: document.activeElement === pane.querySelector(".xterm-helper-textarea"),
+      terminalFocused:
+        terminalOf(pane)?.activeElement?.classList.contains("xterm-helper-textarea") ?? false,
       searchBar: pane.querySelector(".pane-search") !== null,
       searchQuery: pane.querySelector(".pane-search input")?.value ?? null,
       searchFocused:
@@ -246,8 +252,10 @@ export function highlights(app) {
   return app.run(() =>
     [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].flatMap((pane) => {
       const title = pane.querySelector(".pane-header-title")?.textContent ?? "";
-      const rows = [...pane.querySelectorAll(".xterm-rows > div")];
-      const boxes = [...pane.querySelectorAll(".xterm-selection > div")]
+      const terminal = pane.querySelector(".terminal-surface")?.shadowRoot;
+      if (!terminal) return [];
+      const rows = [...terminal.querySelectorAll(".xterm-rows > div")];
+      const boxes = [...terminal.querySelectorAll(".xterm-selection > div")]
         .map((element) => element.getBoundingClientRect())
         .filter((box) => box.width > 0 && box.height > 0);
       return boxes.map((box) => {

@@ -140,7 +140,9 @@ describe("the ring and the keys", () => {
       await type(app, Key.TAB);
       landed = await app.run(
         () =>
-          document.activeElement?.classList.contains("xterm-helper-textarea") &&
+          document.activeElement?.shadowRoot?.activeElement?.classList.contains(
+            "xterm-helper-textarea",
+          ) &&
           document.activeElement
             .closest(".pane")
             .querySelector(".pane-header-title").textContent === "beta",

@@ -196,12 +196,15 @@ function cursors(app) {
     [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].map(
       (pane) => ({
         title: pane.querySelector(".pane-header-title")?.textContent ?? "",
-        focusedCursor:
-          pane.querySelector(".xterm-cursor.xterm-cursor-bar") !== null ||
-          pane.querySelector(".xterm-cursor.xterm-cursor-blink") !== null,
-        hasKeys:
-          document.activeElement ===
-          pane.querySelector(".xterm-helper-textarea"),
+        // Each terminal's elements are in its surface's own tree.
+        ...((terminal) => ({
+          focusedCursor:
+            terminal?.querySelector(".xterm-cursor.xterm-cursor-bar") != null ||
+            terminal?.querySelector(".xterm-cursor.xterm-cursor-blink") != null,
+          hasKeys:
+            terminal?.activeElement?.classList.contains("xterm-helper-textarea") ??
+            false,
+        }))(pane.querySelector(".terminal-surface")?.shadowRoot),
       }),
     ),
   );
@@ -383,7 +386,8 @@ describe("a middle click in a terminal", () => {
     );
     // Text on both selections the web view could paste: the clipboard and the primary selection.
     const filled = await app.run(async () => {
-      const terminal = document.activeElement;
+      // The terminal's input, in its surface's own tree.
+      const terminal = document.activeElement.shadowRoot.activeElement;
       await navigator.clipboard.writeText("echo from-clipboard\n");
       const field = document.createElement("textarea");
       field.value = "echo from-primary\n";
@@ -393,7 +397,7 @@ describe("a middle click in a terminal", () => {
       await new Promise((resolve) => setTimeout(resolve, 300));
       field.remove();
       terminal.focus();
-      return document.activeElement === terminal;
+      return document.activeElement.shadowRoot?.activeElement === terminal;
     });
     assert.ok(filled, "the terminal has the keys again");
   });
@@ -402,7 +406,10 @@ describe("a middle click in a terminal", () => {
   /** The client centre of the first character of `text` on alpha's screen. */
   const characterAt = (text) =>
     app.run((wanted) => {
-      for (const row of document.querySelectorAll(".xterm-rows > div")) {
+      const rows = [...document.querySelectorAll(".terminal-surface")].flatMap(
+        (surface) => [...surface.shadowRoot.querySelectorAll(".xterm-rows > div")],
+      );
+      for (const row of rows) {
         const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
           const offset = node.data.replace(/\u00a0/g, " ").indexOf(wanted);

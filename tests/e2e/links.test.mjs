@@ -47,9 +47,9 @@ describe("a marked link in a terminal", () => {
     const pattern = new RegExp(`^${text}\\s*$`, "m");
     await waitForPane(app, title, (view) => pattern.test(view.screen), `${text} printed`);
     const point = await app.run((shown) => {
-      const row = [...document.querySelectorAll(".pane .xterm-rows > div")].find(
-        (r) => r.textContent.trim() === shown,
-      );
+      const row = [...document.querySelectorAll(".pane .terminal-surface")]
+        .flatMap((surface) => [...surface.shadowRoot.querySelectorAll(".xterm-rows > div")])
+        .find((r) => r.textContent.trim() === shown);
       const rect = row.getBoundingClientRect();
       return { x: Math.round(rect.left + 20), y: Math.round(rect.top + rect.height / 2) };
     }, text);

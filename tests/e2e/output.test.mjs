@@ -96,9 +96,10 @@ function checkDelivered(lineSource, lines) {
 // Shift+PageUp and Shift+PageDown scroll the terminal itself; nothing reaches the shell.
 async function heldPages() {
   const pane = document.querySelector(".pane-wrap:not(.hidden) .pane");
-  const textarea = pane.querySelector(".xterm-helper-textarea");
+  const terminal = pane.querySelector(".terminal-surface").shadowRoot;
+  const textarea = terminal.querySelector(".xterm-helper-textarea");
   const rows = () =>
-    [...pane.querySelectorAll(".xterm-rows > div")].map(
+    [...terminal.querySelectorAll(".xterm-rows > div")].map(
       (row) => row.textContent,
     );
   const frame = () =>
@@ -146,12 +147,13 @@ describe("a flood of output", () => {
       () =>
         app.run(() => {
           const pane = document.querySelector(".pane-wrap:not(.hidden) .pane");
-          const textarea = pane?.querySelector(".xterm-helper-textarea");
+          const terminal = pane?.querySelector(".terminal-surface")?.shadowRoot;
+          const textarea = terminal?.querySelector(".xterm-helper-textarea");
           return (
             Boolean(textarea) &&
             !pane.querySelector(".terminal-booting") &&
-            document.activeElement === textarea &&
-            /\S/.test(pane.querySelector(".xterm-rows").textContent)
+            terminal.activeElement === textarea &&
+            /\S/.test(terminal.querySelector(".xterm-rows").textContent)
           );
         }),
       { message: "the pane's prompt" },
@@ -175,9 +177,11 @@ describe("a flood of output", () => {
         app
           .run(
             () =>
-              document.querySelector(
-                ".pane-wrap:not(.hidden) .pane .xterm-rows",
-              ).textContent,
+              document
+                .querySelector(
+                  ".pane-wrap:not(.hidden) .pane .terminal-surface",
+                )
+                .shadowRoot.querySelector(".xterm-rows").textContent,
           )
           .then((text) => text.includes("done-42")),
       { timeout: 600000, interval: 250, message: "the end of the output" },

@@ -17,7 +17,10 @@ import { waitFor } from "./lib/wait.mjs";
 function screens(app) {
   return app.run(() =>
     [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].map(
-      (pane) => pane.querySelector(".xterm-rows")?.innerText ?? "",
+      (pane) =>
+        pane
+          .querySelector(".terminal-surface")
+          ?.shadowRoot.querySelector(".xterm-rows")?.innerText ?? "",
     ),
   );
 }
@@ -56,11 +59,12 @@ async function startedPane(app, index = 0) {
         const pane = document.querySelectorAll(".pane-wrap:not(.hidden) .pane")[
           i
         ];
-        const textarea = pane?.querySelector(".xterm-helper-textarea");
+        const terminal = pane?.querySelector(".terminal-surface")?.shadowRoot;
+        const textarea = terminal?.querySelector(".xterm-helper-textarea");
         return (
           Boolean(textarea) &&
           !pane.querySelector(".terminal-booting") &&
-          document.activeElement === textarea
+          terminal.activeElement === textarea
         );
       }, index),
     { message: `pane ${index} to start with the keyboard focus` },
@@ -176,7 +180,10 @@ describe("terminal sessions in the window", () => {
       /\[process exited with code 3\] press any key to restart/,
     );
     const grey = await app.run(() =>
-      [...document.querySelectorAll(".xterm-rows span")]
+      [...document.querySelectorAll(".terminal-surface")]
+        .flatMap((surface) => [
+          ...surface.shadowRoot.querySelectorAll(".xterm-rows span"),
+        ])
         .filter((span) => span.textContent.includes("process exited"))
         .every((span) => span.classList.contains("xterm-fg-8")),
     );
@@ -210,19 +217,29 @@ describe("terminal sessions in the window", () => {
       message: "the exited pane to close",
     });
     assert.ok(
-      await app.run(() => document.querySelector(".pane .xterm-rows") !== null),
+      await app.run(
+        () =>
+          document
+            .querySelector(".pane .terminal-surface")
+            ?.shadowRoot.querySelector(".xterm-rows") != null,
+      ),
     );
   });
 
   it("right-click copies the selection, then pastes it as typed input", async () => {
     await app.run(() =>
-      document.querySelector(".pane .xterm-helper-textarea").focus(),
+      document
+        .querySelector(".pane .terminal-surface")
+        .shadowRoot.querySelector(".xterm-helper-textarea")
+        .focus(),
     );
     await type(app, "clear; echo zebra7\n");
     await waitForScreen(app, /^zebra7$/m);
     const word = await app.run(() => {
       const row = [
-        ...document.querySelectorAll(".pane .xterm-rows > div"),
+        ...document
+          .querySelector(".pane .terminal-surface")
+          .shadowRoot.querySelectorAll(".xterm-rows > div"),
       ].find((r) => r.textContent.trim() === "zebra7");
       const rect = row.getBoundingClientRect();
       return {
@@ -237,7 +254,9 @@ describe("terminal sessions in the window", () => {
     const selected = () =>
       app.run(
         () =>
-          document.querySelector(".pane .xterm-selection")?.childElementCount ??
+          document
+            .querySelector(".pane .terminal-surface")
+            ?.shadowRoot.querySelector(".xterm-selection")?.childElementCount ??
           0,
       );
     await pointer().doubleClick().perform();

@@ -47,7 +47,10 @@ function shellsReady(app) {
       app.run(() => {
         const shown = document.querySelector(".pane-wrap:not(.hidden)");
         if (!shown || shown.querySelector(".terminal-booting")) return false;
-        const rows = [...shown.querySelectorAll(".xterm-rows")];
+        // Each terminal's elements are in its surface's own tree.
+        const rows = [...shown.querySelectorAll(".terminal-surface")].map((surface) =>
+          surface.shadowRoot.querySelector(".xterm-rows"),
+        );
         return rows.length > 0 && rows.every((row) => row.textContent.trim() !== "");
       }),
     { message: "the shells' first output" },
@@ -196,7 +199,14 @@ describe("the keyboard shortcuts", () => {
       await until(app, (v) => v.panes === 2, "the active pane closed");
 
       const terminalFont = () =>
-        app.run(() => getComputedStyle(document.querySelector(".pane-wrap:not(.hidden) .xterm-rows")).fontSize);
+        app.run(
+          () =>
+            getComputedStyle(
+              document
+                .querySelector(".pane-wrap:not(.hidden) .terminal-surface")
+                .shadowRoot.querySelector(".xterm-rows"),
+            ).fontSize,
+        );
       x11.key("ctrl+equal");
       await until(app, (v) => v.fontSize === "15", "a larger font");
       await waitFor(async () => (await terminalFont()) === "15px", { message: "the terminals at 15px" });

@@ -1,6 +1,5 @@
 // The script's entry: the stores come into being with their start values as their modules load, then
-// the root view is rendered. The emulator's own rules come first in the one stylesheet, ours after.
-import "@xterm/xterm/css/xterm.css";
+// the root view is rendered. The emulator's own rules are in each terminal's tree, not in the stylesheet.
 import "./styles/index.css";
 import "./model/shellCatalog";
 import "./model/profileStore";

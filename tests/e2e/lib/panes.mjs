@@ -62,8 +62,9 @@ export function shownPaneSizes(app) {
       const header = pane.querySelector(".pane-header").getBoundingClientRect();
       const paneBox = pane.getBoundingClientRect();
       const surface = pane.querySelector(".terminal-surface");
-      const rows = pane.querySelector(".xterm-rows");
-      const screen = pane.querySelector(".xterm-screen");
+      // The emulator's elements are in the surface's own tree.
+      const rows = surface?.shadowRoot?.querySelector(".xterm-rows");
+      const screen = surface?.shadowRoot?.querySelector(".xterm-screen");
       const result = {
         pane: { width: paneBox.width, height: paneBox.height },
         header: header.height,

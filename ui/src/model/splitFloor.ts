@@ -1,5 +1,6 @@
 // The smallest pane a split may leave: its header over a terminal of a few rows and columns. A split
-// that would leave either half smaller is not made, so alternating splits stop before panes vanish.
+// or a move of a pane that would leave either half smaller is not made, so panes never vanish.
+import { leafRects, removeLeaf, type PaneNode } from "./paneTree";
 
 /** What a pane still shows at the least: this many rows and columns of its terminal, under its header. */
 export const FLOOR_ROWS = 2;
@@ -44,4 +45,30 @@ export function setPaneRoomMeasure(next: Measure): void {
 export function paneHasRoomToSplit(paneId: string, edge: SplitEdge): boolean {
   const room = measure(paneId);
   return room === null || splitLeavesRoom(room, edge);
+}
+
+/**
+ * Whether moving the source pane to the `edge` of the target pane keeps the floor. The target is
+ * halved after the source has left its place, so it first grows by the room the source leaves where
+ * the source was its neighbour; its room is measured as drawn and scaled as its share of the tab grows.
+ * A target that is not shown may take the pane.
+ */
+export function paneHasRoomToMove(
+  tree: PaneNode,
+  sourceId: string,
+  targetId: string,
+  edge: SplitEdge,
+): boolean {
+  const room = measure(targetId);
+  if (room === null) return true;
+  const rest = removeLeaf(tree, sourceId);
+  const before = leafRects(tree).get(targetId);
+  const after = rest && leafRects(rest).get(targetId);
+  if (!before || !after || before.w <= 0 || before.h <= 0) return splitLeavesRoom(room, edge);
+  const grown = {
+    ...room,
+    width: (room.width * after.w) / before.w,
+    height: (room.height * after.h) / before.h,
+  };
+  return splitLeavesRoom(grown, edge);
 }

@@ -357,6 +357,30 @@ describe("pane actions", () => {
     expect(state().tabs.every((t, i) => t === tabs[i])).toBe(true);
   });
 
+  test("move_leaf_onto_a_pane_too_small_to_halve_keeps_the_tree_as_it_was", async () => {
+    const { setPaneRoomMeasure } = await import("./splitFloor");
+    // R is 150 px wide: halves of 72 px leave no room for ten columns of 8 px beside 30 px.
+    setPaneRoomMeasure((paneId) => ({
+      width: paneId === "R" ? 150 : 1000,
+      height: 900,
+      chromeHeight: 40,
+      chromeWidth: 30,
+      cellWidth: 8,
+      cellHeight: 17,
+      separator: 6,
+    }));
+    const tabs = [sampleTab("Q")];
+    given(tabs, "T");
+    // Q leaves R its height, not its width.
+    expect(state().canMoveLeaf("Q", "R", "left")).toBe(false);
+    state().moveLeaf("Q", "R", "left");
+    expect(state().tabs[0]).toBe(tabs[0]);
+    // Stacked, its halves keep their rows: that move is made.
+    expect(state().canMoveLeaf("Q", "R", "bottom")).toBe(true);
+    state().moveLeaf("Q", "R", "bottom");
+    expect(shape(state().tabs[0].tree)).toBe("row[P,column[R,Q]]");
+  });
+
   test("resize_split_sets_the_sizes_in_the_named_tab_only", () => {
     const twin = { ...sampleTab("P"), id: "U" };
     given([sampleTab("P"), twin], "T");

@@ -20,7 +20,7 @@ import {
 import { profileNameOrId, profileStore, resolveDefaultProfileId } from "./profileStore";
 import type { Profile } from "./profiles";
 import { settingsBackup } from "./settingsBackup";
-import { paneHasRoomToSplit } from "./splitFloor";
+import { paneHasRoomToMove, paneHasRoomToSplit } from "./splitFloor";
 import {
   isTablessWorkspace,
   parseWorkspace,
@@ -53,11 +53,28 @@ export interface WorkspaceState {
   setPaneConfig(paneId: string, members: PaneConfig): void;
   bumpPaneEpoch(paneId: string): void;
   moveLeaf(sourceId: string, targetId: string, edge: Edge): void;
+  /** Whether `moveLeaf` with these would move the pane (both in one tab, both halves keep the floor). */
+  canMoveLeaf(sourceId: string, targetId: string, edge: Edge): boolean;
   resizeSplit(tabId: string, splitId: string, sizes: [number, number]): void;
   setActiveLeaf(tabId: string, paneId: string): void;
   focusNeighborPane(direction: Direction): void;
   /** Restores the layout from "workspace.json", or sets the default layout; never fails. */
   hydrate(): Promise<void>;
+}
+
+/**
+ * The source pane when moving it to the target's edge is made in this tab: both panes are in it and
+ * the target is not too small to halve (a move that would leave a pane too small keeps the tree).
+ */
+function movedLeaf(
+  tab: WorkspaceTab,
+  sourceId: string,
+  targetId: string,
+  edge: Edge,
+): PaneLeaf | null {
+  const source = findLeaf(tab.tree, sourceId);
+  if (!source || !findLeaf(tab.tree, targetId)) return null;
+  return paneHasRoomToMove(tab.tree, sourceId, targetId, edge) ? source : null;
 }
 
 /** A tab for the profile, titled (like its one pane) with its name among `profiles`, or its id. */
@@ -215,13 +232,20 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
     if (sourceId === targetId) return;
     set({
       tabs: get().tabs.map((tab) => {
-        const source: PaneLeaf | null = findLeaf(tab.tree, sourceId);
-        if (!source || !findLeaf(tab.tree, targetId)) return tab;
+        const source = movedLeaf(tab, sourceId, targetId, edge);
+        if (!source) return tab;
         // Both panes are in this tree, so removing the source leaves the target behind.
         const rest = removeLeaf(tab.tree, sourceId)!;
         return { ...tab, tree: splitAtEdge(rest, targetId, edge, source), activeLeafId: sourceId };
       }),
     });
+  },
+
+  canMoveLeaf(sourceId, targetId, edge) {
+    return (
+      sourceId !== targetId &&
+      get().tabs.some((tab) => movedLeaf(tab, sourceId, targetId, edge) !== null)
+    );
   },
 
   resizeSplit(tabId, splitId, sizes) {

@@ -3,7 +3,8 @@ import { FitAddon } from "@xterm/addon-fit";
 import { SearchAddon } from "@xterm/addon-search";
 import { WebLinksAddon } from "@xterm/addon-web-links";
 import { Terminal } from "@xterm/xterm";
-import "@xterm/xterm/css/xterm.css";
+import xtermCss from "@xterm/xterm/css/xterm.css?raw";
+import emulatorCss from "../styles/emulator.css?raw";
 import { invoke } from "../host";
 import { uiStore } from "../model/uiStore";
 import { terminalOptions } from "./terminalTheme";
@@ -12,6 +13,8 @@ export interface Emulator {
   term: Terminal;
   fit: FitAddon;
   search: SearchAddon;
+  /** The terminal's own tree, under the element it was created in. */
+  root: ShadowRoot;
 }
 
 /** A detected web address goes to the user's browser, and only on a primary-button click. */
@@ -34,8 +37,19 @@ export const hyperlinkHandler = {
   allowNonHttpProtocols: false,
 };
 
-/** Creates the emulator, loads its add-ons (fit, search, web links, in this order) and opens it into `el`. */
-export function createEmulator(el: HTMLElement, fontSize: number): Emulator {
+/**
+ * Creates the emulator, loads its add-ons (fit, search, web links, in this order) and opens it in a
+ * shadow root of `host`. The emulator restyles itself through style sheets of its own at every resize
+ * and font change; in the page's one tree each such change made the engine restyle every terminal,
+ * so a change of all of them cost the square of their number. In its own tree it restyles only itself.
+ */
+export function createEmulator(host: HTMLElement, fontSize: number): Emulator {
+  const root = host.attachShadow({ mode: "open" });
+  const style = document.createElement("style");
+  style.textContent = xtermCss + emulatorCss;
+  const el = document.createElement("div");
+  el.className = "terminal-emulator";
+  root.append(style, el);
   const term = new Terminal({ ...terminalOptions(fontSize), linkHandler: hyperlinkHandler });
   const fit = new FitAddon();
   const search = new SearchAddon();
@@ -43,5 +57,5 @@ export function createEmulator(el: HTMLElement, fontSize: number): Emulator {
   term.loadAddon(search);
   term.loadAddon(new WebLinksAddon(openLinkOnPrimaryClick));
   term.open(el);
-  return { term, fit, search };
+  return { term, fit, search, root };
 }

@@ -1,9 +1,9 @@
-// Fits terminals in batches. Resizing a terminal or changing its font restyles it through style sheets
-// of its own, and the engine then styles and lays out the whole page again at the next read of a size:
-// one read after each pane's resize made every size change cost the square of the number of panes. So
-// every size in a batch is read before any terminal is resized, one resize observer watches all
-// terminals (a window resize is one batch), activations share one animation frame, and a new font size
-// goes to the shown terminals a few per frame and to a hidden tab's terminals once they are shown.
+// Fits terminals in batches. Resizing a terminal or changing its font restyles and lays it out again;
+// one read of a size after each pane's resize laid the whole page out again each time. So every size in
+// a batch is read before any terminal is resized, one resize observer watches all terminals (a window
+// resize is one batch), activations share one animation frame, and the work is spread over frames: a
+// batch resizes terminals for a few milliseconds and leaves the rest to the next frame, and a new font
+// size goes to the shown terminals a few per frame and to a hidden tab's terminals once they are shown.
 import type { PaneTerminal } from "./paneTerminal";
 
 export interface FitRequest {
@@ -14,8 +14,11 @@ export interface FitRequest {
   then?: (fitted: boolean) => void;
 }
 
-/** Font changes per frame stop once they have taken this long (at least one is made). */
-const FONT_BUDGET_MS = 30;
+/**
+ * A frame's font changes stop once they have taken this long, and so do a batch's resizes; at least one
+ * of each is made. A terminal takes some milliseconds for either, and the page draws nothing meanwhile.
+ */
+const BUDGET_MS = 16;
 
 /** Shown terminals still to take their `fontSizeDue`, with where they are shown. */
 const fontDue = new Map<PaneTerminal, HTMLElement>();
@@ -32,8 +35,9 @@ function fontIsDue(session: PaneTerminal): boolean {
 }
 
 /**
- * Fits now every terminal whose container has a size: all sizes are read, then all terminals resized
- * and their sizes reported. A terminal whose font is out of date takes it first, in a later frame.
+ * Fits every terminal whose container has a size: all sizes are read, then the terminals resized and
+ * their sizes reported, as many as the budget allows; the others are fitted at the next frame. A
+ * terminal whose font is out of date takes it first, in a later frame.
  */
 export function fitAll(requests: readonly FitRequest[]): void {
   const sized = requests.filter((request) => hasSize(request.container));
@@ -44,12 +48,17 @@ export function fitAll(requests: readonly FitRequest[]): void {
       schedule(request);
     } else now.push(request);
   }
-  if (fontDue.size > 0) scheduleFrame();
   const sizes = now.map((request) => request.session.proposeSize());
+  const start = performance.now();
   now.forEach((request, i) => {
+    if (i > 0 && performance.now() - start >= BUDGET_MS) {
+      schedule(request);
+      return;
+    }
     const fitted = request.session.takeSize(sizes[i]);
     request.then?.(fitted);
   });
+  if (fontDue.size > 0 || nextFrame.size > 0) scheduleFrame();
 }
 
 /** Fits the terminal at the next animation frame, with the others asked for by then. */
@@ -78,7 +87,7 @@ function runFrame(): void {
     if (!hasSize(container) || !fontIsDue(session)) fontDue.delete(session);
   const start = performance.now();
   for (const [session, container] of fontDue) {
-    if (performance.now() - start >= FONT_BUDGET_MS) break;
+    if (performance.now() - start >= BUDGET_MS) break;
     fontDue.delete(session);
     session.term.options.fontSize = session.fontSizeDue!;
     session.fontSizeDue = null;
@@ -87,7 +96,6 @@ function runFrame(): void {
   const requests = [...nextFrame.values()].filter((request) => !fontDue.has(request.session));
   for (const request of requests) nextFrame.delete(request.session);
   fitAll(requests);
-  if (fontDue.size > 0 || nextFrame.size > 0) scheduleFrame();
 }
 
 /**

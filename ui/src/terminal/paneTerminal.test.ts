@@ -124,7 +124,11 @@ describe("creation and start-up", () => {
     });
     expect(session.term.options.theme).toEqual(terminalTheme);
     expect(session.el.className).toBe("terminal-surface");
-    expect(session.el.querySelector(".xterm")).not.toBeNull();
+    // In a tree of its own under the surface, with the emulator's rules: its style sheets restyle only it.
+    expect(session.root.host).toBe(session.el);
+    expect(session.root.querySelector(".xterm")).not.toBeNull();
+    expect(session.root.querySelector("style")?.textContent).toContain(".xterm-viewport");
+    expect(document.querySelector(".xterm")).toBeNull();
     expect(session.el.isConnected).toBe(false);
   });
 

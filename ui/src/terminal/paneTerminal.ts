@@ -21,8 +21,10 @@ export class PaneTerminal {
   readonly term: Terminal;
   readonly fit: FitAddon;
   readonly search: SearchAddon;
-  /** The `terminal-surface` element the emulator is opened into; views move it into themselves. */
+  /** The `terminal-surface` element the emulator is opened under; views move it into themselves. */
   readonly el: HTMLDivElement;
+  /** The emulator's own tree, under `el`: its elements are found here, not in the page's tree. */
+  readonly root: ShadowRoot;
   dataSub: IDisposable = { dispose: ignore };
   isReady = false;
   /** Settles, never fails, when start-up has ended. */
@@ -49,7 +51,12 @@ export class PaneTerminal {
   ) {
     this.el = document.createElement("div");
     this.el.className = "terminal-surface";
-    ({ term: this.term, fit: this.fit, search: this.search } = createEmulator(this.el, fontSize));
+    ({
+      term: this.term,
+      fit: this.fit,
+      search: this.search,
+      root: this.root,
+    } = createEmulator(this.el, fontSize));
     this.closeOnExit = spawn.closeOnExit ?? "onCleanExit";
     this.channel = new Channel<PtyEvent>(decodePtyEvent);
     this.channel.onmessage = (event) => this.handleEvent(event);

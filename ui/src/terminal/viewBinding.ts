@@ -49,6 +49,18 @@ export function attachSession(
 }
 
 /**
+ * A field of the pane itself (its search field, opened before the frame came) keeps the keys: the
+ * user went there after the pane became the active one.
+ */
+function ownFieldHasFocus(container: HTMLElement, session: PaneTerminal): boolean {
+  const focused = document.activeElement;
+  const pane = container.closest(".pane");
+  return (
+    focused !== null && pane !== null && pane.contains(focused) && !session.el.contains(focused)
+  );
+}
+
+/**
  * At the next animation frame: fit the pane's terminal, report its size and, for the tab's active pane,
  * give it the keyboard focus, unless the container has no width. Returns the cancel.
  */
@@ -63,7 +75,8 @@ export function activateSession(
     session,
     container,
     then: (fitted) => {
-      if (fitted && takeFocus && mayTakeFocus()) session.term.focus();
+      if (fitted && takeFocus && mayTakeFocus() && !ownFieldHasFocus(container, session))
+        session.term.focus();
     },
   });
 }

@@ -280,6 +280,9 @@ describe("activation", () => {
 });
 
 describe("many terminals at once", () => {
+  // The clock, among others.
+  afterEach(() => vi.restoreAllMocks());
+
   /** Views of the given panes, those named in `hidden` inside a hidden tab. */
   function renderPanes(ids: string[], hidden: string[] = []) {
     return render(
@@ -300,10 +303,8 @@ describe("many terminals at once", () => {
   }
 
   // Each resize restyles the page: reading a size after it would lay the whole page out again.
-  it("a_size_change_of_many_hosts_reads_every_size_before_resizing_any_terminal", () => {
-    const ids = ["a", "b", "c"];
-    const { container } = renderPanes(ids);
-    const order: string[] = [];
+  /** Records reads and resizes of the panes' terminals, in the order they happen, into `order`. */
+  function recordFits(ids: string[], order: string[]) {
     ids.forEach((id, i) => {
       const session = getSession(id)!;
       vi.spyOn(session.fit, "proposeDimensions").mockImplementation(() => {
@@ -316,9 +317,38 @@ describe("many terminals at once", () => {
         resize(cols, rows);
       });
     });
+  }
+
+  it("a_size_change_of_many_hosts_reads_every_size_before_resizing_any_terminal", () => {
+    const ids = ["a", "b", "c"];
+    const { container } = renderPanes(ids);
+    // However slow this machine's resizes are, the batch stays within its time.
+    vi.spyOn(performance, "now").mockReturnValue(0);
+    const order: string[] = [];
+    recordFits(ids, order);
     fakeHost.reset();
     FakeResizeObserver.notifyAll([...container.querySelectorAll(".terminal-host")]);
     expect(order).toEqual(["read a", "read b", "read c", "resize a", "resize b", "resize c"]);
+    expect(resizes()).toEqual(ids.map((id, i) => ({ paneId: id, cols: 50 + i, rows: 20 })));
+  });
+
+  // The page draws nothing while a batch runs: with many panes one batch would block it for long.
+  it("a_batch_that_takes_too_long_leaves_the_remaining_terminals_to_the_next_frame", async () => {
+    const ids = ["a", "b", "c", "d"];
+    const { container } = renderPanes(ids);
+    const order: string[] = [];
+    recordFits(ids, order);
+    // Every reading of the clock finds 10 ms more gone.
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 10));
+    fakeHost.reset();
+    FakeResizeObserver.notifyAll([...container.querySelectorAll(".terminal-host")]);
+    expect(order).toEqual(["read a", "read b", "read c", "read d", "resize a", "resize b"]);
+    expect(resizes().map((size) => (size as { paneId: string }).paneId)).toEqual(["a", "b"]);
+
+    order.length = 0;
+    await frame();
+    expect(order).toEqual(["read c", "read d", "resize c", "resize d"]);
     expect(resizes()).toEqual(ids.map((id, i) => ({ paneId: id, cols: 50 + i, rows: 20 })));
   });
 
@@ -459,6 +489,26 @@ describe("keyboard focus", () => {
     expect(hasFocus("B")).toBe(true);
   });
 
+  // A click makes the pane the active one; Ctrl+Shift+F opens its search field before the next frame.
+  it("a_field_of_the_pane_itself_focused_before_its_activation_frame_keeps_the_focus", async () => {
+    const panes = (focusedPane: string) => (
+      <>
+        {view("A", focusedPane === "A")}
+        {view("B", focusedPane === "B")}
+      </>
+    );
+    const { container, rerender } = render(panes("A"));
+    await frame();
+    rerender(panes("B"));
+    const field = container
+      .querySelectorAll(".pane")[1]
+      .appendChild(document.createElement("input"));
+    field.focus();
+    await frame();
+    expect(document.activeElement).toBe(field);
+    expect(hasFocus("B")).toBe(false);
+  });
+
   it("a_hidden_tabs_active_pane_does_not_take_the_focus", async () => {
     render(view("A", true, false));
     await frame();
@@ -507,7 +557,7 @@ describe("keyboard focus", () => {
     const noFrames = vi.spyOn(window, "requestAnimationFrame").mockImplementation(() => 0);
     const button = document.body.appendChild(document.createElement("button"));
     try {
-      (document.activeElement as HTMLElement).blur();
+      (getSession("B")!.root.activeElement as HTMLElement).blur();
       expect(document.activeElement).toBe(document.body);
       await task();
       expect(hasFocus("B")).toBe(true);

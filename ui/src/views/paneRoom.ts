@@ -18,7 +18,7 @@ export function measurePaneRoom(paneId: string): PaneRoom | null {
   const header = pane.querySelector(".pane-header")?.getBoundingClientRect().height ?? 0;
   const padding = getComputedStyle(host);
   const px = (value: string) => parseFloat(value) || 0;
-  const screen = session.el.querySelector(".xterm-screen")?.getBoundingClientRect();
+  const screen = session.root.querySelector(".xterm-screen")?.getBoundingClientRect();
   const { cols, rows } = session.term;
   const fontSize = session.term.options.fontSize ?? 14;
   // A terminal not drawn yet has no screen: its cells are about as wide and high as its font says.

@@ -1,7 +1,8 @@
 import { fireEvent } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { setPaneRoomMeasure, type PaneRoom } from "../../model/splitFloor";
 import { workspaceStore } from "../../model/workspaceStore";
-import { leaf, row, shape } from "../../test/trees";
+import { column, leaf, row, shape } from "../../test/trees";
 import { DRAGGING_BODY_CLASS, pressPaneHeader } from "./paneDrag";
 import { paneDragStore } from "./paneDragStore";
 
@@ -25,6 +26,7 @@ beforeEach(() => {
 afterEach(() => {
   // Leaves no press armed for the next test.
   fireEvent.pointerUp(window);
+  setPaneRoomMeasure(() => null);
 });
 
 const move = (x: number, y: number) => fireEvent.pointerMove(window, { clientX: x, clientY: y });
@@ -111,4 +113,37 @@ test("a_new_press_drops_a_press_that_never_saw_its_release", () => {
   expect(paneDragStore.getState().sourceLeafId).toBeNull();
   move(0, 10);
   expect(paneDragStore.getState().sourceLeafId).toBe("Q");
+});
+
+test("a_zone_whose_drop_would_leave_a_pane_too_small_is_not_offered_and_a_release_moves_nothing", () => {
+  // Q, 150 px wide, would be halved into panes of 72 px: too narrow for ten columns beside 30 px.
+  const narrow: PaneRoom = {
+    width: 150,
+    height: 900,
+    chromeHeight: 40,
+    chromeWidth: 30,
+    cellWidth: 8,
+    cellHeight: 17,
+    separator: 6,
+  };
+  setPaneRoomMeasure((paneId) => (paneId === "Q" ? narrow : null));
+  workspaceStore.setState({
+    tabs: [
+      {
+        id: "T",
+        title: "t",
+        // O above leaves Q its height, not its width.
+        tree: column(leaf("O"), row(leaf("P"), leaf("Q"), [30, 70], "S"), [50, 50], "R"),
+        activeLeafId: "Q",
+      },
+    ],
+  });
+  const before = workspaceStore.getState().tabs;
+  hit = document.getElementById("q-left");
+  pressPaneHeader("O", "first", 100, 50);
+  move(110, 50);
+  expect(paneDragStore.getState().sourceLeafId).toBe("O");
+  expect(paneDragStore.getState().over).toBeNull();
+  fireEvent.pointerUp(window);
+  expect(workspaceStore.getState().tabs).toBe(before);
 });

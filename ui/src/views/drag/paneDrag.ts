@@ -35,7 +35,11 @@ export function pressPaneHeader(leafId: string, title: string, pressX: number, p
       body.classList.add(DRAGGING_BODY_CLASS);
     }
     const hit = document.elementFromPoint(event.clientX, event.clientY);
-    paneDragStore.getState().hover(dropTargetFrom(hit, leafId));
+    const target = dropTargetFrom(hit, leafId);
+    // A drop that would leave a pane too small is not offered.
+    const allowed =
+      target !== null && workspaceStore.getState().canMoveLeaf(leafId, target.leafId, target.edge);
+    paneDragStore.getState().hover(allowed ? target : null);
   };
 
   const finish = (drop: boolean) => {
