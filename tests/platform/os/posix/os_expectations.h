@@ -10,6 +10,8 @@ namespace paneloom::testing {
 inline const std::string kSeparator = "/";
 /** The other system's separator: here it is part of a name. */
 inline const std::string kOtherSeparator = "\\";
+/** A file of the system's own, by its absolute path. */
+inline const std::string kSystemFile = "/etc/passwd";
 
 inline std::string folder_read_error() { return "Is a directory (os error 21)"; }
 inline std::string folder_replace_error() { return "Is a directory (os error 21)"; }

@@ -14,6 +14,8 @@ namespace paneloom::testing {
 inline const std::string kSeparator = "\\";
 /** The other system's separator: here it separates folders too. */
 inline const std::string kOtherSeparator = "/";
+/** A file of the system's own, by its absolute path. */
+inline const std::string kSystemFile = "C:\\Windows\\win.ini";
 
 inline std::string folder_read_error() { return platform::os::os_error_text(ERROR_ACCESS_DENIED); }
 inline std::string folder_replace_error() { return platform::os::os_error_text(ERROR_ACCESS_DENIED); }
