@@ -1,21 +1,17 @@
 #pragma once
-// Helpers for the terminal-session suites: reading what a session sent, processes by id, and a
-// channel that falls behind.
-#include <chrono>
-#include <condition_variable>
+// Helpers for the terminal-session suites: reading what a session sent, and processes by id.
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pty/spawn_opts.h"
-#include "shell/output_channel.h"
+#include "support/eventually.h"
+#include "support/recording_channel.h"
 
 namespace paneloom::testing {
 
@@ -61,17 +57,6 @@ inline pty::SpawnOpts sh(std::string script) {
   return opts;
 }
 
-/** Waits (polling, generously) until `done` holds; false when it never did. */
-inline bool eventually(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 /** Running or sleeping: a process that is gone or a zombie does not count. */
 inline bool process_alive(long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -112,57 +97,5 @@ inline std::size_t open_descriptors() {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
   return count;
 }
-
-/**
- * A channel whose sends block once `open_sends` messages went through, until `open()`: a page that
- * has fallen behind.
- */
-class GatedChannel : public shell::OutputChannel {
- public:
-  explicit GatedChannel(std::size_t open_sends) : open_sends_(open_sends) {}
-
-  bool send(std::string message) override {
-    std::unique_lock lock(mutex_);
-    ++started_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return open_ || messages_.size() < open_sends_; });
-    messages_.push_back(std::move(message));
-    changed_.notify_all();
-    return true;
-  }
-
-  std::uint64_t id() const override { return 7; }
-
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
-  /** Sends begun, the one still blocked included. */
-  std::size_t started() const {
-    std::lock_guard lock(mutex_);
-    return started_;
-  }
-
-  std::vector<std::string> messages() const {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
-  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return done(messages_); });
-  }
-
- private:
-  const std::size_t open_sends_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<std::string> messages_;
-  std::size_t started_ = 0;
-  bool open_ = false;
-};
 
 }  // namespace paneloom::testing

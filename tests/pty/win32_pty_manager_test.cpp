@@ -75,7 +75,7 @@ TEST_F(Win32PtyManagerTest, a_burst_arrives_in_chunks_of_at_most_8192_bytes) {
 }
 
 TEST_F(Win32PtyManagerTest, kill_returns_while_the_page_holds_the_output_back) {
-  auto channel = std::make_shared<testing::GatedChannel>(1);
+  auto channel = std::make_shared<testing::RecordingChannel>(testing::RecordingChannel::Gate{1}, 7);
   ASSERT_TRUE(manager_.spawn("p", child({"burst", "3000000", "wait"}), channel).ok());
   // The pump waits in its second send, so the console's output backs up behind it.
   ASSERT_TRUE(testing::eventually([&] { return channel->started() >= 2; }, std::chrono::seconds(30)));

@@ -10,20 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace paneloom::shell {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits for a condition that another thread brings about; fails the test after a generous timeout.
-bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing::eventually;
 
 // A message whose literal ("…" with quotes) is exactly `bytes` long.
 std::string message_of(std::size_t bytes) { return std::string(bytes - 2, 'm'); }

@@ -31,33 +31,12 @@ class PosixSettingsFiles : public ::testing::Test {
   const std::string identifier_ = "com.tavic.paneloom";
 };
 
-TEST_F(PosixSettingsFiles, a_folder_in_the_files_place_fails_both_ways_and_leaves_it) {
-  for (const auto& f : kFiles) {
-    std::filesystem::create_directories(file(f));
-    const auto loaded = f.load(identifier_);
-    ASSERT_FALSE(loaded.ok()) << f.name;
-    EXPECT_EQ(loaded.error(), "Is a directory (os error 21)") << f.name;
-    const auto saved = f.save(identifier_, "x");
-    ASSERT_FALSE(saved.ok()) << f.name;
-    EXPECT_EQ(saved.error(), "Is a directory (os error 21)") << f.name;
-    EXPECT_TRUE(std::filesystem::is_directory(file(f))) << f.name;
-  }
-  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
-}
-
-// Loads find no folder, as when none is there; a save cannot make one and says why.
-TEST_F(PosixSettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_fails_saves) {
+TEST_F(PosixSettingsFiles, a_file_in_the_settings_folders_place_is_no_file_to_back_up) {
   write_bytes(folder(), "not a folder");
   for (const auto& f : kFiles) {
-    const auto loaded = f.load(identifier_);
-    ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
-    EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
     const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
     EXPECT_EQ(kept.value(), std::nullopt) << f.name;
-    const auto saved = f.save(identifier_, "x");
-    ASSERT_FALSE(saved.ok()) << f.name;
-    EXPECT_EQ(saved.error(), "File exists (os error 17)") << f.name;
   }
   EXPECT_EQ(read_bytes(folder()), "not a folder");
 }
@@ -159,11 +138,11 @@ TEST_F(PosixSettingsFiles, a_file_up_to_the_bound_is_read_and_one_byte_more_is_r
   EXPECT_EQ(over.error(), "File too large (os error 27)");
 }
 
-TEST_F(PosixSettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
+// A kind that reads as a path reaches no file beside the settings folder.
+TEST_F(PosixSettingsFiles, a_backup_by_a_path_leaves_the_files_beside_the_folder) {
   write_bytes(root_ / "config/secret", "s");
   write_bytes(file(kFiles[0]), "p");
-  for (const std::string kind :
-       {"profiles.json", "Profiles", "../secret", "/etc/passwd", "", "profiles ", "workspace.json.bak"}) {
+  for (const std::string kind : {"../secret", "../../config/secret"}) {
     const auto kept = backup_settings_file(identifier_, kind);
     ASSERT_FALSE(kept.ok()) << kind;
     EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");

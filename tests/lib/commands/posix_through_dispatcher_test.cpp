@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness_process.h"
+#include "support/eventually.h"
 #include "temp_dir.h"
 
 namespace paneloom::lib::commands {
@@ -74,9 +75,7 @@ TEST(ThroughDispatcher, open_external_refuses_other_schemes_and_hands_over_web_a
   const std::vector<json> expected = {{{"err", "only http(s) urls are allowed"}}, {{"ok", nullptr}}};
   EXPECT_EQ(answers, expected);
   // The opener may still be running when the harness ends; wait for its record.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); }));
   EXPECT_EQ(read_bytes(record), "https://example.com/?a=1&b=2\n");
 }
 

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 
+#include "os_expectations.h"
 #include "settings_files_fixture.h"
 
 namespace paneloom::lib::commands {
 namespace {
 
 using testing::folder_names;
+using testing::fs_path;
 using testing::read_bytes;
 using testing::write_bytes;
 
@@ -103,6 +105,46 @@ TEST_F(SettingsFiles, a_backup_of_a_missing_file_copies_nothing) {
     EXPECT_EQ(kept.value(), std::nullopt) << f.name;
   }
   EXPECT_FALSE(std::filesystem::exists(settings_.path()));
+}
+
+TEST_F(SettingsFiles, a_folder_in_the_files_place_fails_both_ways_and_stays) {
+  for (const auto& f : kFiles) {
+    std::filesystem::create_directories(fs_path(file(f)));
+    const auto loaded = f.load(identifier_);
+    ASSERT_FALSE(loaded.ok()) << f.name;
+    EXPECT_EQ(loaded.error(), testing::folder_read_error()) << f.name;
+    const auto saved = f.save(identifier_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), testing::folder_replace_error()) << f.name;
+    EXPECT_TRUE(std::filesystem::is_directory(fs_path(file(f)))) << f.name;
+  }
+  EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
+}
+
+// Loads find no folder, as when none is there; a save cannot make one and says why.
+TEST_F(SettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_is_never_replaced) {
+  write_bytes(folder(), "not a folder");
+  for (const auto& f : kFiles) {
+    const auto loaded = f.load(identifier_);
+    ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
+    EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
+    const auto saved = f.save(identifier_, "x");
+    ASSERT_FALSE(saved.ok()) << f.name;
+    EXPECT_EQ(saved.error(), testing::file_in_the_way_error()) << f.name;
+  }
+  EXPECT_EQ(read_bytes(folder()), "not a folder");
+}
+
+TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
+  write_bytes(file(kFiles[0]), "p");
+  for (const std::string& kind :
+       std::vector<std::string>{"profiles.json", "Profiles", ".." + testing::kSeparator + "secret",
+                                testing::kSystemFile, "", "profiles ", "workspace.json.bak"}) {
+    const auto kept = backup_settings_file(identifier_, kind);
+    ASSERT_FALSE(kept.ok()) << kind;
+    EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
+  }
+  EXPECT_EQ(folder_names(folder()), std::vector<std::string>{"profiles.json"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "external_addresses.h"
 #include "lib/commands/open_external.h"
 #include "platform/os/os_error.h"
+#include "support/eventually.h"
 #include "temp_dir.h"
 
 namespace paneloom::lib::commands {
@@ -26,11 +27,9 @@ std::string open_and_record(const std::string& url) {
   std::filesystem::remove(fs_path(kRecord), ignored);
   const auto opened = open_external(url);
   EXPECT_TRUE(opened.ok()) << url << ": " << (opened.ok() ? "" : opened.error());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(fs_path(kRecord))) {
-    if (std::chrono::steady_clock::now() > deadline) return {};
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const auto recorded = testing::eventually([] { return std::filesystem::exists(fs_path(kRecord)); });
+  EXPECT_TRUE(recorded) << "the opener's record of " << url;
+  if (!recorded) return {};
   return read_bytes(kRecord);
 }
 

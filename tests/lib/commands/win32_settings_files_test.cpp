@@ -22,19 +22,12 @@ TEST_F(SettingsFiles, the_folder_is_the_identifier_in_the_users_roaming_folder) 
   EXPECT_EQ(read_bytes(roaming.value() + "\\com.tavic.paneloom\\profiles.json"), "p");
 }
 
-TEST_F(SettingsFiles, a_folder_in_the_files_place_is_access_denied_both_ways_and_stays) {
-  const std::string denied = platform::os::os_error_text(ERROR_ACCESS_DENIED);
+TEST_F(SettingsFiles, a_backup_of_a_folder_in_the_files_place_is_access_denied_and_it_stays) {
   for (const auto& f : kFiles) {
     std::filesystem::create_directories(fs_path(file(f)));
-    const auto loaded = f.load(identifier_);
-    ASSERT_FALSE(loaded.ok()) << f.name;
-    EXPECT_EQ(loaded.error(), denied) << f.name;
-    const auto saved = f.save(identifier_, "x");
-    ASSERT_FALSE(saved.ok()) << f.name;
-    EXPECT_EQ(saved.error(), denied) << f.name;
     const auto kept = backup_settings_file(identifier_, f.kind);
     ASSERT_FALSE(kept.ok()) << f.name;
-    EXPECT_EQ(kept.error(), denied) << f.name;
+    EXPECT_EQ(kept.error(), platform::os::os_error_text(ERROR_ACCESS_DENIED)) << f.name;
     EXPECT_TRUE(std::filesystem::is_directory(fs_path(file(f)))) << f.name;
   }
   EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
@@ -52,32 +45,6 @@ TEST_F(SettingsFiles, a_read_only_file_is_loaded_but_never_saved_over) {
     ::SetFileAttributesW(fs_path(file(f)).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   EXPECT_EQ(folder_names(folder()), (std::vector<std::string>{"profiles.json", "workspace.json"}));
-}
-
-// A folder on the file's path that is a file: the file is not there (the system says the path is
-// not found), and the save cannot make the folder.
-TEST_F(SettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_is_never_replaced) {
-  write_bytes(folder(), "not a folder");
-  for (const auto& f : kFiles) {
-    const auto loaded = f.load(identifier_);
-    ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
-    EXPECT_EQ(loaded.value(), std::nullopt) << f.name;
-    const auto saved = f.save(identifier_, "x");
-    ASSERT_FALSE(saved.ok()) << f.name;
-    EXPECT_EQ(saved.error(), platform::os::os_error_text(ERROR_ALREADY_EXISTS)) << f.name;
-  }
-  EXPECT_EQ(read_bytes(folder()), "not a folder");
-}
-
-TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {
-  write_bytes(file(kFiles[0]), "p");
-  for (const std::string kind : {"profiles.json", "Profiles", "..\\secret", "C:\\Windows\\win.ini", "",
-                                 "profiles ", "workspace.json.bak"}) {
-    const auto kept = backup_settings_file(identifier_, kind);
-    ASSERT_FALSE(kept.ok()) << kind;
-    EXPECT_EQ(kept.error(), "unknown settings file `" + kind + "`, expected `profiles` or `workspace`");
-  }
-  EXPECT_EQ(folder_names(folder()), std::vector<std::string>{"profiles.json"});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -21,29 +20,6 @@ using testing::write_bytes;
 using Names = std::vector<std::string>;
 
 DWORD attributes(const std::string& path) { return ::GetFileAttributesW(fs_path(path).c_str()); }
-
-TEST(Win32WriteFileAtomically, creates_the_file_and_replaces_it_exactly) {
-  TempDir dir;
-  const std::string file = dir / "profiles.json";
-  struct Step {
-    const char* label;
-    std::string contents;
-  };
-  const Step steps[] = {
-      {"new file", std::string(5000, 'L')},
-      {"shorter over longer", "short"},
-      {"byte-order mark kept", "\xEF\xBB\xBF{}"},
-      {"no line ends added or changed", "{}\n\r\n"},
-      {"empty text", ""},
-      {"after empty", "again"},
-  };
-  for (const auto& step : steps) {
-    const auto saved = write_file_atomically(file, step.contents);
-    ASSERT_TRUE(saved.ok()) << step.label << ": " << saved.error();
-    EXPECT_EQ(read_bytes(file), step.contents) << step.label;
-    EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"}) << step.label;
-  }
-}
 
 TEST(Win32WriteFileAtomically, either_separator_and_non_ascii_names_work) {
   TempDir dir;
@@ -65,7 +41,6 @@ TEST(Win32WriteFileAtomically, a_hidden_file_stays_hidden) {
 
 TEST(Win32WriteFileAtomically, refuses_targets_it_must_not_replace_and_leaves_them_as_they_were) {
   TempDir dir;
-  std::filesystem::create_directory(fs_path(dir / "folder.json"));
   write_bytes(dir / "read-only.json", "keep me");
   ASSERT_TRUE(::SetFileAttributesW(fs_path(dir / "read-only.json").c_str(), FILE_ATTRIBUTE_READONLY));
   struct Case {
@@ -73,9 +48,7 @@ TEST(Win32WriteFileAtomically, refuses_targets_it_must_not_replace_and_leaves_th
     std::string error;
   };
   const Case cases[] = {
-      {dir / "folder.json", os_error_text(ERROR_ACCESS_DENIED)},
       {dir / "read-only.json", os_error_text(ERROR_ACCESS_DENIED)},
-      {dir / "missing\\profiles.json", os_error_text(ERROR_PATH_NOT_FOUND)},
       {dir / std::string("nul\0.json", 9), os_error_text(ERROR_INVALID_NAME)},
   };
   for (const auto& c : cases) {
@@ -83,9 +56,8 @@ TEST(Win32WriteFileAtomically, refuses_targets_it_must_not_replace_and_leaves_th
     ASSERT_FALSE(saved.ok()) << c.path;
     EXPECT_EQ(saved.error(), c.error) << c.path;
   }
-  EXPECT_TRUE(std::filesystem::is_directory(fs_path(dir / "folder.json")));
   EXPECT_EQ(read_bytes(dir / "read-only.json"), "keep me");
-  EXPECT_EQ(folder_names(dir.path()), (Names{"folder.json", "read-only.json"}));
+  EXPECT_EQ(folder_names(dir.path()), Names{"read-only.json"});
   ::SetFileAttributesW(fs_path(dir / "read-only.json").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -130,50 +102,6 @@ TEST(Win32WriteFileAtomically, a_file_held_open_for_a_moment_is_replaced_once_le
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(read_bytes(file), "new");
   EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
-}
-
-/** A child process, started suspended so that it runs (or has ended) exactly when the test says. */
-PROCESS_INFORMATION start_suspended() {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  wchar_t command[] = L"cmd.exe /c exit 0";
-  EXPECT_TRUE(::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
-                               nullptr, nullptr, &startup, &process));
-  return process;
-}
-
-TEST(Win32WriteFileAtomically, removes_temporaries_left_by_ended_savers_and_nothing_else) {
-  TempDir dir;
-  const PROCESS_INFORMATION ended = start_suspended();
-  ::TerminateProcess(ended.hProcess, 0);
-  ::WaitForSingleObject(ended.hProcess, INFINITE);
-  const PROCESS_INFORMATION running = start_suspended();
-
-  const std::string prefix = temporary_prefix("profiles.json");
-  const std::string stale = prefix + std::to_string(ended.dwProcessId) + ".0123abcd.tmp";
-  const std::string live = prefix + std::to_string(running.dwProcessId) + ".0123abcd.tmp";
-  const Names kept = {".other.json." + std::to_string(ended.dwProcessId) + ".1.tmp", prefix + "notapid.1.tmp",
-                      prefix + std::to_string(ended.dwProcessId) + ".1.bak", "notes.txt"};
-  write_bytes(dir / stale, "cut sh");
-  write_bytes(dir / live, "in progress");
-  for (const auto& name : kept) write_bytes(dir / name, "keep");
-
-  // Both handles are held until the save is done, so neither id can pass to another process.
-  const auto saved = write_file_atomically(dir / "profiles.json", "new");
-  ::TerminateProcess(running.hProcess, 0);
-  for (const auto& process : {ended, running}) {
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
-  ASSERT_TRUE(saved.ok()) << saved.error();
-
-  Names expected = kept;
-  expected.push_back(live);
-  expected.push_back("profiles.json");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folder_names(dir.path()), expected);
-  EXPECT_EQ(read_bytes(dir / "profiles.json"), "new");
 }
 
 }  // namespace

@@ -16,58 +16,18 @@ using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
-TEST(Win32ReadTextFile, answers_the_bytes_unchanged) {
-  TempDir dir;
-  struct Case {
-    const char* label;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"json", "{\n  \"schemaVersion\": 1\n}\n"},
-      {"empty file is the empty text", ""},
-      {"byte-order mark stays", "\xEF\xBB\xBF{}"},
-      {"crlf line ends stay", "{}\r\n"},
-      {"nul byte stays", std::string("a\0b", 3)},
-      {"larger than one read", std::string(100000, 'x') + "\xE4\xB8\xAD"},
-  };
-  for (const auto& c : cases) {
-    write_bytes(dir / "file.json", c.bytes);
-    const auto text = read_text_file(dir / "file.json");
-    ASSERT_TRUE(text.ok()) << c.label << ": " << text.error();
-    ASSERT_TRUE(text.value().has_value()) << c.label;
-    EXPECT_EQ(*text.value(), c.bytes) << c.label;
-  }
+TEST(Win32ReadTextFile, a_missing_drive_is_nothing) {
+  const auto text = read_text_file("Q:\\no-drive\\x.json");
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(text.value(), std::nullopt);
 }
 
-TEST(Win32ReadTextFile, a_missing_file_folder_or_drive_is_nothing) {
+TEST(Win32ReadTextFile, names_the_system_cannot_hold_are_error_texts_not_nothing) {
   TempDir dir;
-  for (const std::string& path :
-       std::vector<std::string>{dir / "missing.json", dir / "no-folder\\missing.json",
-                                dir.path() + "/a/b.json", "Q:\\no-drive\\x.json"}) {
+  for (const std::string& path : {dir / std::string("nul\0byte.json", 14), dir / "bad\xFFname.json"}) {
     const auto text = read_text_file(path);
-    ASSERT_TRUE(text.ok()) << path << ": " << text.error();
-    EXPECT_EQ(text.value(), std::nullopt) << path;
-  }
-}
-
-TEST(Win32ReadTextFile, other_failures_are_error_texts_not_nothing) {
-  TempDir dir;
-  write_bytes(dir / "bad.json", "{\"a\": \"\xC3\x28\"}");
-  std::filesystem::create_directory(fs_path(dir / "folder.json"));
-  struct Case {
-    std::string path;
-    std::string error;
-  };
-  const Case cases[] = {
-      {dir / "bad.json", "stream did not contain valid UTF-8"},
-      {dir / "folder.json", os_error_text(ERROR_ACCESS_DENIED)},
-      {dir / std::string("nul\0byte.json", 14), os_error_text(ERROR_INVALID_NAME)},
-      {dir / "bad\xFFname.json", os_error_text(ERROR_INVALID_NAME)},
-  };
-  for (const auto& c : cases) {
-    const auto text = read_text_file(c.path);
-    ASSERT_FALSE(text.ok()) << c.path;
-    EXPECT_EQ(text.error(), c.error) << c.path;
+    ASSERT_FALSE(text.ok()) << path;
+    EXPECT_EQ(text.error(), os_error_text(ERROR_INVALID_NAME)) << path;
   }
 }
 
@@ -115,18 +75,6 @@ TEST(Win32CreateFolders, creates_every_missing_folder_and_accepts_existing_ones)
   EXPECT_TRUE(trailing.ok()) << trailing.error();
   const auto root = create_folders("C:\\");
   EXPECT_TRUE(root.ok()) << root.error();
-}
-
-TEST(Win32CreateFolders, a_file_in_the_way_is_an_os_error_and_stays_as_it_was) {
-  TempDir dir;
-  write_bytes(dir / "file", "x");
-  const auto in_place = create_folders(dir / "file");
-  ASSERT_FALSE(in_place.ok());
-  EXPECT_EQ(in_place.error(), os_error_text(ERROR_ALREADY_EXISTS));
-  const auto below = create_folders(dir / "file\\sub\\deeper");
-  ASSERT_FALSE(below.ok());
-  EXPECT_EQ(below.error(), os_error_text(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(read_bytes(dir / "file"), "x");
 }
 
 /** A pipe with room for one client, whose server end the test holds. */

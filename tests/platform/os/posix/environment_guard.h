@@ -33,8 +33,10 @@ class EnvironmentGuard {
 
   void set(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
-  /** `value` and then a byte that is not UTF-8: present, but not text. */
-  void set_not_text(const std::string& name, const std::string& value) { set(name, value + "\xFF"); }
+  /** `before`, a byte that is not UTF-8, then `after`: present, but not text. */
+  void set_not_text(const std::string& name, const std::string& before, const std::string& after = "") {
+    set(name, before + "\xFF" + after);
+  }
 
   /** Removes every variable whose name equals `name` ignoring ASCII case. */
   void unset_every_spelling(const std::string& name) {

@@ -13,6 +13,9 @@
 
 namespace paneloom::testing {
 
+/** A path from text; here the text is the path's own bytes. */
+inline std::filesystem::path fs_path(const std::string& text) { return std::filesystem::path(text); }
+
 class TempDir {
  public:
   TempDir() {

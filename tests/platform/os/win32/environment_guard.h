@@ -40,9 +40,10 @@ class EnvironmentGuard {
   void set(const std::string& name, const std::string& value) {
     set_wide(*platform::os::to_utf16(name), *platform::os::to_utf16(value));
   }
-  /** `value` and then an unpaired surrogate: present, but not text. */
-  void set_not_text(const std::string& name, const std::string& value) {
-    set_wide(*platform::os::to_utf16(name), *platform::os::to_utf16(value) + L'\xD800');
+  /** `before`, an unpaired surrogate, then `after`: present, but not text. */
+  void set_not_text(const std::string& name, const std::string& before, const std::string& after = "") {
+    set_wide(*platform::os::to_utf16(name),
+             *platform::os::to_utf16(before) + L'\xD800' + *platform::os::to_utf16(after));
   }
   /** For values that are not valid UTF-8 text, such as an unpaired surrogate. */
   void set_wide(const std::wstring& name, const std::wstring& value) {

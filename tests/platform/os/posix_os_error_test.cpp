@@ -1,8 +1,8 @@
-#include "platform/os/os_error.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include "platform/os/os_error.h"
 
 namespace paneloom::platform::os {
 namespace {

@@ -1,11 +1,10 @@
-#include "platform/os/roaming_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "environment_guard.h"
 #include "platform/os/paths.h"
+#include "platform/os/roaming_folder.h"
 
 namespace paneloom::platform::os {
 namespace {

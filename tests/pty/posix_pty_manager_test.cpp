@@ -1,5 +1,3 @@
-#include "pty/pty_manager.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,6 +11,7 @@
 
 #include "environment_guard.h"
 #include "platform/os/os_error.h"
+#include "pty/pty_manager.h"
 #include "pty_manager_fixture.h"
 #include "pty_test_support.h"
 #include "support/recording_channel.h"
@@ -654,7 +653,7 @@ long written_bytes(long pid) {
 
 TEST_F(PtyManagerTest, slow_channel_holds_a_flood_back) {
   // The first message passes; the second send blocks until the page catches up.
-  auto channel = std::make_shared<testing::GatedChannel>(1);
+  auto channel = std::make_shared<testing::RecordingChannel>(testing::RecordingChannel::Gate{1}, 7);
   panes_.push_back("flood");
   ASSERT_TRUE(manager_.spawn("flood", sh("echo $$; exec yes"), channel).ok());
   ASSERT_TRUE(eventually([&] { return channel->started() >= 2; }));

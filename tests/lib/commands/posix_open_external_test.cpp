@@ -1,5 +1,3 @@
-#include "lib/commands/open_external.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +12,8 @@
 
 #include "environment_guard.h"
 #include "external_addresses.h"
+#include "lib/commands/open_external.h"
+#include "support/eventually.h"
 #include "temp_dir.h"
 
 namespace paneloom::lib::commands {
@@ -50,15 +50,7 @@ std::vector<pid_t> own_children() {
   return children;
 }
 
-template <class Condition>
-bool wait_for(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using testing::eventually;
 
 /**
  * PATH holds only a folder with a recording "xdg-open", so no real browser can start. The
@@ -91,12 +83,14 @@ class OpenExternal : public ::testing::Test {
     std::filesystem::remove(record());
     const auto opened = open_external(url);
     EXPECT_TRUE(opened.ok()) << url << ": " << (opened.ok() ? "" : opened.error());
-    if (!wait_for([&] { return std::filesystem::exists(record()); })) return {};
+    const auto recorded = eventually([&] { return std::filesystem::exists(record()); });
+    EXPECT_TRUE(recorded) << "the opener's record of " << url;
+    if (!recorded) return {};
     return read_bytes(record());
   }
 
-  bool all_children_reaped() {
-    return wait_for([] { return own_children().empty(); });
+  ::testing::AssertionResult all_children_reaped() {
+    return eventually([] { return own_children().empty(); });
   }
 
   EnvironmentGuard env_;
@@ -129,7 +123,7 @@ TEST_F(OpenExternal, answers_without_waiting_for_the_opener_and_reaps_it_afterwa
   install_recorder("while [ ! -e '" + release + "' ]; do /bin/sleep 0.01; done\n");
   ASSERT_TRUE(open_external("https://example.com").ok());
   // The opener is still waiting for the release file, so the answer came first.
-  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(record()); }));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(record()); }));
   EXPECT_FALSE(own_children().empty());
   write_bytes(release, "");
   EXPECT_TRUE(all_children_reaped());

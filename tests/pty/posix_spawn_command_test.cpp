@@ -1,8 +1,7 @@
-#include "pty/spawn_command.h"
-
 #include <gtest/gtest.h>
 
 #include "environment_guard.h"
+#include "pty/spawn_command.h"
 
 namespace paneloom::pty {
 namespace {
