@@ -12,6 +12,12 @@
 
 namespace paneloom::shell {
 
+/**
+ * Prepares the process for the shell's web engine; called first, while no other thread runs
+ * (the engine's processes may take their settings from the host's environment).
+ */
+void prepare_web_engine();
+
 class App {
  public:
   struct Impl;

@@ -10,9 +10,6 @@
 #include "lib/run/context_thread.h"
 #include "lib/run/embedded_interface.h"
 #include "platform/os/descriptor_limit.h"
-#if !defined(_WIN32)
-#include "platform/window/gtk_web_process_tuning.h"
-#endif
 #include "pty/pty_manager.h"
 #include "shell/app_builder.h"
 
@@ -29,8 +26,6 @@ constexpr const char* kContextThreadName = "app-context";
 }
 
 }  // namespace
-
-namespace run {
 
 void run_sequence(const ContextBuilder& build_context) {
   shell::AppBuilder builder;
@@ -59,17 +54,12 @@ void run_sequence(const ContextBuilder& build_context) {
   std::move(app).value().run();
 }
 
-}  // namespace run
-
 void run_host() {
   // Every pane holds descriptors of its own: the usual soft limit would cap the panes far too low.
   platform::os::raise_descriptor_limit();
-#if !defined(_WIN32)
-  // While no other thread runs: nothing may read the environment as it changes. (WebView2 takes
-  // nothing from the host's environment.)
-  platform::window::tune_web_processes();
-#endif
-  run::run_sequence(build_app_context);
+  // While no other thread runs: nothing may read the environment as it changes.
+  shell::prepare_web_engine();
+  run_sequence(build_app_context);
 }
 
 }  // namespace paneloom::lib::run

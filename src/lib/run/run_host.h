@@ -9,12 +9,9 @@ namespace paneloom::lib::run {
 /** Builds and runs the application; does not return. Failures end the process with exit code 101. */
 [[noreturn]] void run_host();
 
-namespace run {
-
 using ContextBuilder = std::function<shell::AppContext(shell::EmbeddedFiles)>;
 
 /** `run_host` with the context built by `build_context` (on the context thread). */
 [[noreturn]] void run_sequence(const ContextBuilder& build_context);
 
-}  // namespace run
 }  // namespace paneloom::lib::run

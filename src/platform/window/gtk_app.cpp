@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/window/gtk_shell_window.h"
+#include "platform/window/gtk_web_process_tuning.h"
 #include "platform/window/gtk_web_view.h"
 #include "shell/app_builder.h"
 #include "shell/page_origin.h"
@@ -99,5 +100,7 @@ Result<App> AppBuilder::build(AppContext context) && {
   impl->automation = automation_requested();
   return App(std::move(impl));
 }
+
+void prepare_web_engine() { platform::window::tune_web_processes(); }
 
 }  // namespace paneloom::shell

@@ -135,4 +135,7 @@ Result<App> AppBuilder::build(AppContext context) && {
   return App(std::move(impl));
 }
 
+// WebView2 takes nothing from the host's environment.
+void prepare_web_engine() {}
+
 }  // namespace paneloom::shell

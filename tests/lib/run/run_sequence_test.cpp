@@ -26,7 +26,7 @@ TEST_F(RunSequence, a_failing_context_build_ends_the_process_with_101_before_any
       {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        lib::run::run::run_sequence(failing_builder);
+        lib::run::run_sequence(failing_builder);
       },
       ::testing::ExitedWithCode(101),
       "thread 'app-context' panicked: planned failure\nthe generated application context failed during "
@@ -37,7 +37,7 @@ TEST_F(RunSequence, the_context_is_built_away_from_the_main_thread) {
   EXPECT_EXIT(
       {
         const auto main_thread = gettid();
-        lib::run::run::run_sequence([main_thread](shell::EmbeddedFiles) -> shell::AppContext {
+        lib::run::run_sequence([main_thread](shell::EmbeddedFiles) -> shell::AppContext {
           throw ContextPanic(gettid() == main_thread ? "on the main thread" : "on its own thread");
         });
       },
@@ -49,7 +49,7 @@ TEST_F(RunSequence, an_application_that_cannot_be_built_ends_with_101) {
       {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        lib::run::run::run_sequence(build_app_context);
+        lib::run::run_sequence(build_app_context);
       },
       ::testing::ExitedWithCode(101), "error while running the application: cannot open the display");
 }
@@ -69,7 +69,7 @@ TEST_F(RunSequence, a_context_thread_that_cannot_start_ends_with_101) {
   EXPECT_EXIT(
       {
         leave_address_space(4u << 20);  // room for everything but the thread's 8 MiB stack
-        lib::run::run::run_sequence(build_app_context);
+        lib::run::run_sequence(build_app_context);
       },
       ::testing::ExitedWithCode(101), "unable to create thread with 8MiB stack: .* \\(os error [0-9]+\\)");
 }
