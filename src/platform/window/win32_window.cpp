@@ -202,6 +202,30 @@ void Win32Window::close() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
 }
 
+void Win32Window::close_with_session() {
+  // The process may end as soon as this returns: the window closes as the system's close does (the
+  // page first writes what it holds, within the close wait) before the session is let go.
+  if (!events_.close_requested || !events_.close_requested()) {
+    close();
+    return;
+  }
+  // The close wait's timer and the page's answers arrive as messages; a quit is left for the
+  // program's own loop.
+  MSG message;
+  while (hwnd_ != nullptr) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    while (hwnd_ != nullptr && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        close();
+        return;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
 bool Win32Window::primary_button_down() const {
   const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
   return (GetAsyncKeyState(primary) & 0x8000) != 0;
@@ -347,6 +371,11 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       // The page may be asked first; it closes the window itself, or the wait does.
       if (!events_.close_requested || !events_.close_requested()) close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) close_with_session();
       return 0;
     case WM_TIMER: {
       if (wparam != kCloseWaitTimer) break;

@@ -76,6 +76,8 @@ class Win32Window final : public shell::NativeWindow {
 
  private:
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  /** At the end of the user's session: closes as the system's close does, and returns once closed. */
+  void close_with_session();
   void set_icons(const shell::WindowIcon& icon, HINSTANCE instance);
   void size_for_dpi(const shell::WindowConfig& config);
   void notify_layout();

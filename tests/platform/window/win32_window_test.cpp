@@ -293,6 +293,41 @@ TEST_F(Win32WindowTest, a_close_the_page_does_not_listen_for_closes_at_once) {
   EXPECT_TRUE(page.emitted.empty());
 }
 
+// At logout the system ends the process once the window has answered its end of session.
+TEST_F(Win32WindowTest, the_end_of_the_session_waits_for_the_page_to_close_the_window) {
+  Operations page(*window);
+  page.listen("window.close_requested");
+  static Operations* closing = nullptr;
+  static bool closed_by_page = false;
+  closing = &page;
+  closed_by_page = false;
+  // The page's answer comes through the window's messages, as the web view's do.
+  SetTimer(window->hwnd(), 77, 100, [](HWND hwnd, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(hwnd, timer);
+    closed_by_page = closing->operations.perform("window.close", nlohmann::json::object()).ok();
+  });
+  EXPECT_EQ(SendMessageW(window->hwnd(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(window->hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(destroyed) << "the end of the session was answered before the window closed";
+  EXPECT_TRUE(closed_by_page) << "the page's own close was not taken";
+  EXPECT_EQ(page.emitted, std::vector<std::string>{"window.close_requested"});
+}
+
+TEST_F(Win32WindowTest, the_end_of_the_session_closes_a_window_the_page_does_not_close_after_the_wait) {
+  Operations page(*window);
+  page.listen("window.close_requested");
+  const auto start = std::chrono::steady_clock::now();
+  SendMessageW(window->hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(destroyed) << "the end of the session was answered before the window closed";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1400ms);
+}
+
+TEST_F(Win32WindowTest, a_session_end_that_was_called_off_leaves_the_window) {
+  SendMessageW(window->hwnd(), WM_ENDSESSION, FALSE, 0);
+  pump_for(100ms);
+  EXPECT_FALSE(destroyed);
+}
+
 TEST_F(Win32WindowTest, dragging_needs_the_primary_button_held) {
   Operations page(*window);
   auto started = page.operations.perform("window.start_dragging", nlohmann::json::object());
