@@ -6,21 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+#include "support/win32_message_pump.h"
+
 namespace paneloom::platform::window {
 namespace {
-
-// Runs the thread's messages until `done` holds; false once `limit` has passed without it.
-template <class Done>
-bool pump_until(Done done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(1);
-  }
-  return true;
-}
 
 TEST(Win32TaskQueue, runs_tasks_of_every_thread_on_the_main_thread_in_their_order) {
   auto made = Win32TaskQueue::create();
@@ -41,10 +31,10 @@ TEST(Win32TaskQueue, runs_tasks_of_every_thread_on_the_main_thread_in_their_orde
   for (auto& thread : threads) thread.join();
   // Nothing runs until the main thread's loop does.
   EXPECT_TRUE(ran[0].empty());
-  ASSERT_TRUE(
-      pump_until([&] { return ran[0].size() + ran[1].size() + ran[2].size() + ran[3].size() == 1000; },
-                 std::chrono::seconds(5)))
-      << "the posted tasks did not all run";
+  ASSERT_TRUE(testing::eventually([&] {
+    testing::pump_messages();
+    return ran[0].size() + ran[1].size() + ran[2].size() + ran[3].size() == 1000;
+  })) << "the posted tasks did not all run";
   EXPECT_EQ(off_main, 0);
   for (const auto& one : ran)
     for (int i = 0; i < 250; ++i) EXPECT_EQ(one[static_cast<std::size_t>(i)], i);
@@ -56,7 +46,7 @@ TEST(Win32TaskQueue, drops_what_is_still_queued_when_it_ends) {
     auto queue = std::move(Win32TaskQueue::create()).value();
     queue->post([&] { ran = true; });
   }
-  pump_until([] { return false; }, std::chrono::milliseconds(100));
+  testing::pump_messages_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(ran);
 }
 

@@ -7,12 +7,15 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "shell/window_operations.h"
+#include "support/eventually.h"
+#include "support/win32_message_pump.h"
 
 namespace paneloom::platform::window {
 namespace {
@@ -39,23 +42,17 @@ SIZE window_size(HWND hwnd) {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// Runs the thread's messages until `done` holds; false once `limit` has passed without it.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(5);
-  }
-  return true;
-}
+using testing::pump_messages_for;
 
-void pump_for(std::chrono::milliseconds span) {
-  pump_until([] { return false; }, span);
+// Runs the window's messages until `done` holds, within `limit`.
+::testing::AssertionResult pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                                      std::source_location where = std::source_location::current()) {
+  return testing::eventually(
+      [&] {
+        testing::pump_messages();
+        return done();
+      },
+      limit, where);
 }
 
 class Win32WindowTest : public ::testing::Test {
@@ -67,7 +64,7 @@ class Win32WindowTest : public ::testing::Test {
     window = std::move(made).value();
     window->on_destroyed([this] { destroyed = true; });
     window->show();
-    pump_for(100ms);
+    pump_messages_for(100ms);
   }
 
   LRESULT hit(int x, int y) const {
@@ -144,7 +141,7 @@ TEST_F(Win32WindowTest, maximises_restores_and_toggles) {
   EXPECT_FALSE(window->is_maximized());
 
   window->maximize();
-  pump_for(50ms);
+  pump_messages_for(50ms);
   ASSERT_TRUE(window->is_maximized());
   EXPECT_TRUE(IsZoomed(hwnd));
   // Inset by the frame the maximised window reaches past the monitor with, and without a border.
@@ -162,7 +159,7 @@ TEST_F(Win32WindowTest, maximises_restores_and_toggles) {
   EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCLIENT);
 
   window->unmaximize();
-  pump_for(50ms);
+  pump_messages_for(50ms);
   EXPECT_FALSE(window->is_maximized());
   EXPECT_EQ(window_size(hwnd).cx, restored.cx);
   EXPECT_EQ(window_size(hwnd).cy, restored.cy);
@@ -182,7 +179,7 @@ TEST_F(Win32WindowTest, maximises_restores_and_toggles) {
 
 TEST_F(Win32WindowTest, minimises) {
   window->minimize();
-  pump_for(50ms);
+  pump_messages_for(50ms);
   EXPECT_TRUE(IsIconic(window->hwnd()));
   EXPECT_FALSE(window->is_maximized());
 }
@@ -220,7 +217,7 @@ TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   EXPECT_EQ(sizes.size(), 1u);
   // Maximising may settle in more than one step; the last news is the maximised size.
   window->maximize();
-  pump_for(50ms);
+  pump_messages_for(50ms);
   ASSERT_GE(sizes.size(), 2u);
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -265,7 +262,7 @@ TEST_F(Win32WindowTest, a_close_the_page_does_not_answer_waits_then_closes_anywa
   page.listen("window.close_requested");
   const auto start = std::chrono::steady_clock::now();
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
-  pump_for(300ms);
+  pump_messages_for(300ms);
   EXPECT_EQ(page.emitted, std::vector<std::string>{"window.close_requested"});
   EXPECT_FALSE(destroyed);
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);  // asked once only
@@ -278,12 +275,12 @@ TEST_F(Win32WindowTest, the_page_closes_the_window_it_was_asked_to) {
   Operations page(*window);
   page.listen("window.close_requested");
   PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
-  pump_for(100ms);
+  pump_messages_for(100ms);
   ASSERT_FALSE(destroyed);
   ASSERT_TRUE(page.operations.perform("window.close", nlohmann::json::object()).ok());
   EXPECT_TRUE(destroyed);
   // The wait's timer went with the window: nothing fires later.
-  pump_for(1700ms);
+  pump_messages_for(1700ms);
 }
 
 TEST_F(Win32WindowTest, a_close_the_page_does_not_listen_for_closes_at_once) {
@@ -324,7 +321,7 @@ TEST_F(Win32WindowTest, the_end_of_the_session_closes_a_window_the_page_does_not
 
 TEST_F(Win32WindowTest, a_session_end_that_was_called_off_leaves_the_window) {
   SendMessageW(window->hwnd(), WM_ENDSESSION, FALSE, 0);
-  pump_for(100ms);
+  pump_messages_for(100ms);
   EXPECT_FALSE(destroyed);
 }
 
