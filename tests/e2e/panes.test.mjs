@@ -9,7 +9,12 @@ import { after, before, describe } from "node:test";
 import { Origin } from "selenium-webdriver";
 import { it } from "./lib/journey.mjs";
 import { freshFolders, startApp } from "./lib/app.mjs";
-import { paneTree, writeWorkspace } from "./lib/panes.mjs";
+import {
+  fitsItsBox,
+  paneTree,
+  shownPaneSizes,
+  writeWorkspace,
+} from "./lib/panes.mjs";
 import { processTable, read, treeOf } from "./lib/processes.mjs";
 import { waitFor } from "./lib/wait.mjs";
 
@@ -279,6 +284,21 @@ describe("terminal sessions in the window", () => {
   });
 });
 
+/**
+ * Whether the box lies inside the tab's. The engine lays panels out in 64ths of a pixel and rounds an
+ * exact half up on both sides of a split, so the panes of a tab whose shares are not all halves may
+ * reach a 64th of a pixel past it at a level: a quarter pixel is allowed for that.
+ */
+function insideTab(box, tab) {
+  const slack = 0.25;
+  return (
+    box.left >= tab.left - slack &&
+    box.top >= tab.top - slack &&
+    box.right <= tab.right + slack &&
+    box.bottom <= tab.bottom + slack
+  );
+}
+
 describe("many panes in one tab", () => {
   let app;
   before(async () => {
@@ -332,13 +352,7 @@ describe("many panes in one tab", () => {
       );
       assert.ok(roomy.length >= 8, `${roomy.length} panes with room`);
       for (const [i, pane] of roomy.entries()) {
-        assert.ok(
-          pane.left >= tab.left &&
-            pane.top >= tab.top &&
-            pane.right <= tab.right &&
-            pane.bottom <= tab.bottom,
-          `pane ${i} lies inside the tab`,
-        );
+        assert.ok(insideTab(pane, tab), `pane ${i} lies inside the tab`);
         for (const [j, other] of roomy.entries())
           if (j > i)
             assert.equal(
@@ -355,6 +369,34 @@ describe("many panes in one tab", () => {
       );
     },
   );
+
+  // The file makes the newest pane, the one that takes the keys, a few pixels wide: it is given a
+  // terminal's worth of the tab before the layout is first drawn.
+  it("draws the newest pane, which has the keys, with rows and columns inside the tab", async () => {
+    const focused = await app.run(() =>
+      [...document.querySelectorAll(".pane-wrap:not(.hidden) .pane")].findIndex(
+        (pane) => pane.classList.contains("focused"),
+      ),
+    );
+    assert.equal(focused, 13, "the newest pane has the keys");
+    const pane = await waitFor(
+      async () => {
+        const shown = (await shownPaneSizes(app))[13];
+        return fitsItsBox(shown) && shown;
+      },
+      { message: "the newest pane's terminal to fit its box" },
+    );
+    assert.ok(
+      pane.drawn.rows >= 2 && pane.drawn.cols >= 10,
+      `the newest pane draws ${pane.drawn.rows} rows and ${pane.drawn.cols} columns: ${JSON.stringify(pane)}`,
+    );
+    const { tab, panes } = await paneBoxes(app);
+    const box = panes[13];
+    assert.ok(
+      insideTab(box, tab),
+      `the newest pane ${JSON.stringify(box)} lies inside the tab ${JSON.stringify(tab)}`,
+    );
+  });
 });
 
 describe("the profile manager", () => {

@@ -22,14 +22,19 @@ export interface PaneRoom {
 
 export type SplitEdge = "left" | "right" | "top" | "bottom";
 
+/** The least box that shows the floor's rows and columns with the chrome and cells of `room`. */
+export function floorSize(room: PaneRoom): { width: number; height: number } {
+  return {
+    width: room.chromeWidth + FLOOR_COLS * room.cellWidth,
+    height: room.chromeHeight + FLOOR_ROWS * room.cellHeight,
+  };
+}
+
 /** Whether both halves of the pane split at `edge` (at 50 %) keep the floor's rows and columns. */
 export function splitLeavesRoom(room: PaneRoom, edge: SplitEdge): boolean {
-  if (edge === "left" || edge === "right") {
-    const half = (room.width - room.separator) / 2;
-    return half - room.chromeWidth >= FLOOR_COLS * room.cellWidth;
-  }
-  const half = (room.height - room.separator) / 2;
-  return half - room.chromeHeight >= FLOOR_ROWS * room.cellHeight;
+  const floor = floorSize(room);
+  if (edge === "left" || edge === "right") return (room.width - room.separator) / 2 >= floor.width;
+  return (room.height - room.separator) / 2 >= floor.height;
 }
 
 type Measure = (paneId: string) => PaneRoom | null;

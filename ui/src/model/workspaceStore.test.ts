@@ -5,6 +5,7 @@ import { column, leaf, row, shape } from "../test/trees";
 import stored from "./__fixtures__/workspace.stored.json?raw";
 import normalised from "./__fixtures__/workspace.normalised.json?raw";
 import { findLeaf, type PaneLeaf, type PaneNode, type PaneSplit } from "./paneTree";
+import type { PaneRoom } from "./splitFloor";
 import type { WorkspaceTab } from "./workspaceStore";
 
 vi.mock("../host", () => import("../test/fakeHost"));
@@ -468,6 +469,33 @@ describe("hydrate", () => {
     expect(state().tabs[0].activeLeafId).toBe("leaf-a");
     expect(state().paneEpoch).toEqual({ kept: 1 });
     expect(warn).not.toHaveBeenCalled();
+  });
+
+  // A pane at the floor is 110 × 74 px: 12 % of the 994 px beside the separator holds it.
+  const room: PaneRoom = {
+    width: 1000,
+    height: 640,
+    cellWidth: 8,
+    cellHeight: 17,
+    chromeHeight: 40,
+    chromeWidth: 30,
+    separator: 6,
+  };
+
+  test.each<[string, (() => PaneRoom | null) | undefined, [number, number]]>([
+    ["a_tab_of_known_size_gives_the_thin_active_pane_its_floor", () => room, [88, 12]],
+    ["a_tab_of_unknown_size_keeps_the_stored_sizes", () => null, [95, 5]],
+    ["no_size_at_all_keeps_the_stored_sizes", undefined, [95, 5]],
+  ])("%s", async (_, tabRoom, sizes) => {
+    const thin = tab("thin", row(leaf("A"), leaf("B"), [95, 5], "thin-split"), "B");
+    const roomy = tab("roomy", row(leaf("C"), leaf("D"), [95, 5], "roomy-split"), "C");
+    const text = JSON.stringify({ schemaVersion: 1, activeTabId: "thin", tabs: [thin, roomy] });
+    fakeHost.respond("load_workspace", text);
+    await state().hydrate(tabRoom);
+    const [first, second] = state().tabs;
+    expect((first.tree as PaneSplit).sizes).toEqual(sizes);
+    expect(first.activeLeafId).toBe("B");
+    expect(JSON.stringify(second)).toBe(JSON.stringify(roomy));
   });
 
   test.each<[string, unknown]>([

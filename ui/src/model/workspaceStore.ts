@@ -2,6 +2,7 @@
 import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { invoke } from "../host";
+import { roomForActivePane } from "./activePaneRoom";
 import { randomUuid } from "./ids";
 import {
   findLeaf,
@@ -20,7 +21,7 @@ import {
 import { profileNameOrId, profileStore, resolveDefaultProfileId } from "./profileStore";
 import type { Profile } from "./profiles";
 import { settingsBackup } from "./settingsBackup";
-import { paneHasRoomToMove, paneHasRoomToSplit } from "./splitFloor";
+import { paneHasRoomToMove, paneHasRoomToSplit, type PaneRoom } from "./splitFloor";
 import {
   isTablessWorkspace,
   parseWorkspace,
@@ -58,8 +59,12 @@ export interface WorkspaceState {
   resizeSplit(tabId: string, splitId: string, sizes: [number, number]): void;
   setActiveLeaf(tabId: string, paneId: string): void;
   focusNeighborPane(direction: Direction): void;
-  /** Restores the layout from "workspace.json", or sets the default layout; never fails. */
-  hydrate(): Promise<void>;
+  /**
+   * Restores the layout from "workspace.json", or sets the default layout; never fails. A restored
+   * tab whose active pane would be drawn below the floor in a tab of `tabRoom`'s size (null: not
+   * known) gets the room for it from the splits above that pane.
+   */
+  hydrate(tabRoom?: () => PaneRoom | null): Promise<void>;
 }
 
 /**
@@ -113,6 +118,12 @@ function patchPaneEverywhere(tabs: readonly WorkspaceTab[], paneId: string, fiel
     const tree = patchLeaf(tab.tree, paneId, fields);
     return tree === tab.tree ? tab : { ...tab, tree };
   });
+}
+
+/** The tab with its active pane given the floor's room in a tab of `room`'s size, where it lacks it. */
+function withActivePaneRoom(tab: WorkspaceTab, room: PaneRoom): WorkspaceTab {
+  const tree = roomForActivePane(tab.tree, tab.activeLeafId, room);
+  return tree === tab.tree ? tab : { ...tab, tree };
 }
 
 let hydrated = false;
@@ -276,7 +287,7 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
     set({ tabs: tabs.map((t, i) => (i === index ? { ...tab, activeLeafId: neighbor } : t)) });
   },
 
-  async hydrate() {
+  async hydrate(tabRoom) {
     let restored: RestoredWorkspace | null = null;
     try {
       const text = await invoke<string | null>("load_workspace", {});
@@ -292,6 +303,9 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
       workspaceBackup.markUnusable();
     }
     hydrated = true;
+    const room = restored && tabRoom?.();
+    if (restored && room)
+      restored = { ...restored, tabs: restored.tabs.map((tab) => withActivePaneRoom(tab, room)) };
     set(restored ?? singleTabLayout());
   },
 }));

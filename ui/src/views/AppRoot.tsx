@@ -20,14 +20,15 @@ import { AppContextMenu, openAppContextMenu } from "./AppContextMenu";
 import { DragGhost } from "./DragGhost";
 import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
 import { PaneTreeView } from "./PaneTreeView";
-import { measurePaneRoom } from "./paneRoom";
+import { estimateTabRoom, measurePaneRoom } from "./paneRoom";
 import { TitleBar } from "./TitleBar";
 
 /** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
 async function bootSequence(): Promise<void> {
   await shellCatalog.getState().load();
   await profileStore.getState().load();
-  await workspaceStore.getState().hydrate();
+  // Measured before the first drawing of the layout, when the groups take their sizes.
+  await workspaceStore.getState().hydrate(() => estimateTabRoom(uiStore.getState().fontSize));
 }
 
 /** Splits measure the pane they halve against the floor; answers the way to stop. */

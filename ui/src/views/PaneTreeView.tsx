@@ -3,6 +3,7 @@
 // terminal view moves the pane's terminal into itself, so a reshaped tree restarts no shell.
 import { useMemo } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
+import { MIN_PANEL_SHARE } from "../model/activePaneRoom";
 import { resolvePaneSpawn } from "../model/paneSpawn";
 import type { PaneLeaf, PaneNode, PaneSplit } from "../model/paneTree";
 import { useProfileStore } from "../model/profileStore";
@@ -24,7 +25,7 @@ export interface PaneTreeViewProps {
 }
 
 /** No panel becomes smaller than this share of its group. */
-const MIN_PANEL_SIZE = "10%";
+const MIN_PANEL_SIZE = `${MIN_PANEL_SHARE}%`;
 
 const NO_ENV: [] = [];
 
