@@ -123,12 +123,16 @@ test("what the other sides can spare is taken before any of them goes below the 
   for (const [id] of shown) expect(atFloor(after.get(id)), id).toBe(true);
 });
 
-test("an active pane in a thin first side takes the share it needs from the other side", () => {
-  const rest = column(leaf("B"), row(leaf("C"), leaf("D")));
-  const tree = row(leaf("A"), rest, [5, 95]);
-  const mended = roomForActivePane(tree, "A", tab(1000, 640)) as PaneSplit;
+test.each<[string, number, [number, number]]>([
   // 110 px of the 994 px beside the separator are 11.07 %: the next whole percent.
-  expect(mended.sizes).toEqual([12, 88]);
+  ["the share it needs", 1000, [12, 88]],
+  // 110 px of 1994 px are 5.5 %, less than a panel may be.
+  ["no less than the panels' minimum", 2000, [10, 90]],
+])("an active pane in a thin first side takes %s from the other side", (_, width, sizes) => {
+  const rest = column(leaf("B"), row(leaf("C"), leaf("D")));
+  const tree = row(leaf("A"), rest, [3, 97]);
+  const mended = roomForActivePane(tree, "A", tab(width, 640)) as PaneSplit;
+  expect(mended.sizes).toEqual(sizes);
   expect(mended.children[1]).toBe(rest);
   expect(mended.children[0]).toBe(tree.children[0]);
 });
