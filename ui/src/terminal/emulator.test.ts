@@ -94,3 +94,22 @@ describe("a link a program marked in its output", () => {
     expect(uiStore.getState().pendingLink).toBeNull();
   });
 });
+
+describe("the emulator's own style sheets", () => {
+  it("are not written again when a resize gives them the text they hold, and take a new text", () => {
+    const host = document.createElement("div");
+    document.body.append(host);
+    const { term, root } = createEmulator(host, 14);
+    const sheets = [...root.querySelectorAll<HTMLStyleElement>(".terminal-emulator style")];
+    expect(sheets.length).toBeGreaterThan(0);
+    // A sheet given text again gets a new text node, which the engine parses anew.
+    const texts = sheets.map((sheet) => sheet.firstChild);
+    term.resize(100, 30);
+    term.resize(90, 20);
+    sheets.forEach((sheet, i) => expect(sheet.firstChild).toBe(texts[i]));
+    term.options.fontSize = 21;
+    expect(sheets.some((sheet) => sheet.textContent?.includes("font-size: 21px"))).toBe(true);
+    term.dispose();
+    host.remove();
+  });
+});

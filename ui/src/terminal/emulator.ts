@@ -37,6 +37,25 @@ export const hyperlinkHandler = {
   allowNonHttpProtocols: false,
 };
 
+const textContent = Object.getOwnPropertyDescriptor(Node.prototype, "textContent")!;
+
+/**
+ * The emulator writes its style sheets again at every resize, most often with the text they already
+ * hold; the engine then parses them anew and restyles the whole terminal, some milliseconds each, so
+ * a window resize with many panes froze the page. A sheet keeps its text when given the same again.
+ */
+function keepSameText(sheet: HTMLStyleElement): void {
+  Object.defineProperty(sheet, "textContent", {
+    configurable: true,
+    get(this: Node) {
+      return textContent.get!.call(this);
+    },
+    set(this: Node, text: string | null) {
+      if (text !== textContent.get!.call(this)) textContent.set!.call(this, text);
+    },
+  });
+}
+
 /**
  * Creates the emulator, loads its add-ons (fit, search, web links, in this order) and opens it in a
  * shadow root of `host`. The emulator restyles itself through style sheets of its own at every resize
@@ -57,5 +76,6 @@ export function createEmulator(host: HTMLElement, fontSize: number): Emulator {
   term.loadAddon(search);
   term.loadAddon(new WebLinksAddon(openLinkOnPrimaryClick));
   term.open(el);
+  for (const sheet of el.querySelectorAll("style")) keepSameText(sheet);
   return { term, fit, search, root };
 }
