@@ -8,7 +8,7 @@ import { freshFolders, startApp } from "../../tests/e2e/lib/app.mjs";
 import {
   fitsItsBox,
   paneTree,
-  shownPaneSizes,
+  readShownPaneSizes,
   writeWorkspace,
 } from "../../tests/e2e/lib/panes.mjs";
 import { waitFor } from "../../tests/e2e/lib/wait.mjs";
@@ -27,6 +27,7 @@ const log = (text) => process.stderr.write(`${text}\n`);
 
 // In the page: the longest task (from "longtask" entries where the engine has them, else the longest
 // wait of a 0 ms timer chain, which the thread serves between tasks) and the longest gap between frames.
+// What the bench's own reads of the panes take is left out of both.
 function installProbe() {
   const probe = {
     longtaskEntries:
@@ -36,6 +37,7 @@ function installProbe() {
       probe.timerGap = 0;
       probe.frameGap = 0;
       probe.lastTimer = probe.lastFrame = performance.now();
+      probe.readSinceTimer = probe.readSinceFrame = 0;
     },
   };
   probe.reset();
@@ -46,13 +48,21 @@ function installProbe() {
     }).observe({ type: "longtask" });
   const tick = () => {
     const now = performance.now();
-    probe.timerGap = Math.max(probe.timerGap, now - probe.lastTimer);
+    probe.timerGap = Math.max(
+      probe.timerGap,
+      now - probe.lastTimer - probe.readSinceTimer,
+    );
     probe.lastTimer = now;
+    probe.readSinceTimer = 0;
     setTimeout(tick, 0);
   };
   const frame = (now) => {
-    probe.frameGap = Math.max(probe.frameGap, now - probe.lastFrame);
+    probe.frameGap = Math.max(
+      probe.frameGap,
+      now - probe.lastFrame - probe.readSinceFrame,
+    );
     probe.lastFrame = now;
+    probe.readSinceFrame = 0;
     requestAnimationFrame(frame);
   };
   setTimeout(tick, 0);
@@ -68,10 +78,53 @@ function readProbe(app) {
   });
 }
 
+/**
+ * The shown panes' sizes (see `shownPaneSizes`). The layout the page has pending is made first and
+ * counts; what the reads take after it is the bench's own and is left out of the probe's figures.
+ */
+function shownPaneSizes(app) {
+  return app.run(`
+    document.body.offsetHeight;
+    const start = performance.now();
+    try {
+      return (${readShownPaneSizes})();
+    } finally {
+      const probe = window.__paneLayoutProbe;
+      if (probe) {
+        probe.readSinceTimer += performance.now() - start;
+        probe.readSinceFrame += performance.now() - start;
+      }
+    }`);
+}
+
+/**
+ * Waits until the page has been quiet (no task over 30 ms) for a second, so that what a start or an
+ * earlier step left to do is not counted in the next one; gives up after 30 s and says so.
+ */
+async function settle(app) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    await app.run(() => window.__paneLayoutProbe.reset());
+    await sleep(1000);
+    const { timerGap } = await readProbe(app);
+    if (timerGap < 30) return;
+    if (Date.now() > deadline) {
+      log(
+        `  the page did not settle: a ${timerGap.toFixed(0)} ms task in the last second`,
+      );
+      return;
+    }
+  }
+}
+
 const allFit = (panes) => panes.length > 0 && panes.every(fitsItsBox);
 
-/** Runs `act` (real input), waits until every pane fits its box at `fontSize`, and reads the probe. */
+/**
+ * Runs `act` (real input) once the page is quiet, waits until every pane fits its box at `fontSize`,
+ * and reads the probe.
+ */
 async function measure(app, act, fontSize) {
+  await settle(app);
   await app.run(() => window.__paneLayoutProbe.reset());
   const start = Date.now();
   act();

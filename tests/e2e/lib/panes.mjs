@@ -55,45 +55,48 @@ export function writeWorkspace(folders, trees) {
  * beside its 14 px scroll bar, at least 2 columns and 1 row).
  */
 export function shownPaneSizes(app) {
-  return app.run(() => {
-    const context = document.createElement("canvas").getContext("2d");
-    const tab = document.querySelector(".pane-wrap:not(.hidden)");
-    return [...tab.querySelectorAll(".pane")].map((pane) => {
-      const header = pane.querySelector(".pane-header").getBoundingClientRect();
-      const paneBox = pane.getBoundingClientRect();
-      const surface = pane.querySelector(".terminal-surface");
-      // The emulator's elements are in the surface's own tree.
-      const rows = surface?.shadowRoot?.querySelector(".xterm-rows");
-      const screen = surface?.shadowRoot?.querySelector(".xterm-screen");
-      const result = {
-        pane: { width: paneBox.width, height: paneBox.height },
-        header: header.height,
-        booting: pane.querySelector(".terminal-booting") !== null,
-      };
-      if (!surface || !rows || !screen) return result;
-      const style = getComputedStyle(rows);
-      context.font = `${style.fontSize} ${style.fontFamily}`;
-      const cellWidth = context.measureText("W").width;
-      const cellHeight = rows.firstElementChild.getBoundingClientRect().height;
-      const { width, height } = getComputedStyle(surface);
-      const box = { width: parseInt(width, 10), height: parseInt(height, 10) };
-      const columns = (box.width - 14) / cellWidth;
-      return {
-        ...result,
-        box,
-        fontSize: style.fontSize,
-        drawn: {
-          rows: rows.childElementCount,
-          cols: Math.round(screen.getBoundingClientRect().width / cellWidth),
-        },
-        fits: {
-          rows: Math.max(1, Math.floor(box.height / cellHeight)),
-          cols: Math.max(2, Math.floor(columns)),
-          // A box within a hair of a whole column may round either way.
-          colsEdge: Math.abs(columns - Math.round(columns)) < 0.02,
-        },
-      };
-    });
+  return app.run(readShownPaneSizes);
+}
+
+/** `shownPaneSizes`, as the function the page runs. */
+export function readShownPaneSizes() {
+  const context = document.createElement("canvas").getContext("2d");
+  const tab = document.querySelector(".pane-wrap:not(.hidden)");
+  return [...tab.querySelectorAll(".pane")].map((pane) => {
+    const header = pane.querySelector(".pane-header").getBoundingClientRect();
+    const paneBox = pane.getBoundingClientRect();
+    const surface = pane.querySelector(".terminal-surface");
+    // The emulator's elements are in the surface's own tree.
+    const rows = surface?.shadowRoot?.querySelector(".xterm-rows");
+    const screen = surface?.shadowRoot?.querySelector(".xterm-screen");
+    const result = {
+      pane: { width: paneBox.width, height: paneBox.height },
+      header: header.height,
+      booting: pane.querySelector(".terminal-booting") !== null,
+    };
+    if (!surface || !rows || !screen) return result;
+    const style = getComputedStyle(rows);
+    context.font = `${style.fontSize} ${style.fontFamily}`;
+    const cellWidth = context.measureText("W").width;
+    const cellHeight = rows.firstElementChild.getBoundingClientRect().height;
+    const { width, height } = getComputedStyle(surface);
+    const box = { width: parseInt(width, 10), height: parseInt(height, 10) };
+    const columns = (box.width - 14) / cellWidth;
+    return {
+      ...result,
+      box,
+      fontSize: style.fontSize,
+      drawn: {
+        rows: rows.childElementCount,
+        cols: Math.round(screen.getBoundingClientRect().width / cellWidth),
+      },
+      fits: {
+        rows: Math.max(1, Math.floor(box.height / cellHeight)),
+        cols: Math.max(2, Math.floor(columns)),
+        // A box within a hair of a whole column may round either way.
+        colsEdge: Math.abs(columns - Math.round(columns)) < 0.02,
+      },
+    };
   });
 }
 
