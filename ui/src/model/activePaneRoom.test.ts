@@ -1,16 +1,11 @@
+import { paneRoom as tab } from "../test/paneRooms";
 import { column, leaf, row } from "../test/trees";
 import { MIN_PANEL_SHARE, roomForActivePane } from "./activePaneRoom";
 import type { PaneNode, PaneSplit } from "./paneTree";
 import { FLOOR_COLS, FLOOR_ROWS, type PaneRoom } from "./splitFloor";
 
-// Cells of 8 × 17 px under 40 px of header and padding, beside 30 px of padding and bar: a pane at
-// the floor is 110 × 74 px.
-const cells = { cellWidth: 8, cellHeight: 17, chromeHeight: 40, chromeWidth: 30, separator: 6 };
+// The test cells' floor: 110 × 74 px.
 const floor = { width: 30 + FLOOR_COLS * 8, height: 40 + FLOOR_ROWS * 17 };
-
-function tab(width: number, height: number): PaneRoom {
-  return { width, height, ...cells };
-}
 
 /** Every pane's box in pixels as the groups draw it: each split's separator, then its shares. */
 function boxes(tree: PaneNode, room: PaneRoom): Map<string, { w: number; h: number }> {

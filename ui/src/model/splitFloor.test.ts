@@ -1,3 +1,4 @@
+import { paneRoom as room } from "../test/paneRooms";
 import { column, leaf, row } from "../test/trees";
 import type { PaneNode } from "./paneTree";
 import {
@@ -6,18 +7,11 @@ import {
   paneHasRoomToMove,
   setPaneRoomMeasure,
   splitLeavesRoom,
-  type PaneRoom,
   type SplitEdge,
 } from "./splitFloor";
 
-// Cells of 8 × 17 px; a header and padding of 40 px over the rows, padding and a bar of 30 px beside.
-const cells = { cellWidth: 8, cellHeight: 17, chromeHeight: 40, chromeWidth: 30, separator: 6 };
 const widthAtFloor = 2 * (30 + FLOOR_COLS * 8) + 6;
 const heightAtFloor = 2 * (40 + FLOOR_ROWS * 17) + 6;
-
-function room(width: number, height: number): PaneRoom {
-  return { width, height, ...cells };
-}
 
 test.each<[string, number, number, SplitEdge, boolean]>([
   ["both halves at the floor's columns", widthAtFloor, 100, "right", true],

@@ -1,6 +1,7 @@
 /// <reference types="vite/client" />
 import { fakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
+import { paneRoom } from "../test/paneRooms";
 import { column, leaf, row, shape } from "../test/trees";
 import stored from "./__fixtures__/workspace.stored.json?raw";
 import normalised from "./__fixtures__/workspace.normalised.json?raw";
@@ -222,16 +223,7 @@ describe("pane actions", () => {
     const measured: string[] = [];
     setPaneRoomMeasure((paneId) => {
       measured.push(paneId);
-      return (
-        box && {
-          ...box,
-          chromeHeight: 40,
-          chromeWidth: 30,
-          cellWidth: 8,
-          cellHeight: 17,
-          separator: 6,
-        }
-      );
+      return box && paneRoom(box.width, box.height);
     });
     const before = tab("T", leaf("A"));
     given([before], "T");
@@ -361,15 +353,7 @@ describe("pane actions", () => {
   test("move_leaf_onto_a_pane_too_small_to_halve_keeps_the_tree_as_it_was", async () => {
     const { setPaneRoomMeasure } = await import("./splitFloor");
     // R is 150 px wide: halves of 72 px leave no room for ten columns of 8 px beside 30 px.
-    setPaneRoomMeasure((paneId) => ({
-      width: paneId === "R" ? 150 : 1000,
-      height: 900,
-      chromeHeight: 40,
-      chromeWidth: 30,
-      cellWidth: 8,
-      cellHeight: 17,
-      separator: 6,
-    }));
+    setPaneRoomMeasure((paneId) => paneRoom(paneId === "R" ? 150 : 1000, 900));
     const tabs = [sampleTab("Q")];
     given(tabs, "T");
     // Q leaves R its height, not its width.
@@ -472,15 +456,7 @@ describe("hydrate", () => {
   });
 
   // A pane at the floor is 110 × 74 px: 12 % of the 994 px beside the separator holds it.
-  const room: PaneRoom = {
-    width: 1000,
-    height: 640,
-    cellWidth: 8,
-    cellHeight: 17,
-    chromeHeight: 40,
-    chromeWidth: 30,
-    separator: 6,
-  };
+  const room = paneRoom(1000, 640);
 
   test.each<[string, (() => PaneRoom | null) | undefined, [number, number]]>([
     ["a_tab_of_known_size_gives_the_thin_active_pane_its_floor", () => room, [88, 12]],

@@ -1,7 +1,8 @@
 import { fireEvent } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import { setPaneRoomMeasure, type PaneRoom } from "../../model/splitFloor";
+import { setPaneRoomMeasure } from "../../model/splitFloor";
 import { workspaceStore } from "../../model/workspaceStore";
+import { paneRoom } from "../../test/paneRooms";
 import { column, leaf, row, shape } from "../../test/trees";
 import { DRAGGING_BODY_CLASS, pressPaneHeader } from "./paneDrag";
 import { paneDragStore } from "./paneDragStore";
@@ -117,15 +118,7 @@ test("a_new_press_drops_a_press_that_never_saw_its_release", () => {
 
 test("a_zone_whose_drop_would_leave_a_pane_too_small_is_not_offered_and_a_release_moves_nothing", () => {
   // Q, 150 px wide, would be halved into panes of 72 px: too narrow for ten columns beside 30 px.
-  const narrow: PaneRoom = {
-    width: 150,
-    height: 900,
-    chromeHeight: 40,
-    chromeWidth: 30,
-    cellWidth: 8,
-    cellHeight: 17,
-    separator: 6,
-  };
+  const narrow = paneRoom(150, 900);
   setPaneRoomMeasure((paneId) => (paneId === "Q" ? narrow : null));
   workspaceStore.setState({
     tabs: [
