@@ -14,6 +14,10 @@ fail() {
 
 grep -qE '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)' <<<"$headers" || fail "not a GUI program"
 grep -qE '^Magic[[:space:]]+020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"
+# Under the linker's default 5.02 the system reports a frame that holds its padded border.
+major="$(sed -n 's/^MajorSubsystemVersion[[:space:]]*//p' <<<"$headers")"
+minor="$(sed -n 's/^MinorSubsystemVersion[[:space:]]*//p' <<<"$headers")"
+[[ "$major" =~ ^[0-9]+$ && "$major" -ge 6 ]] || fail "subsystem version $major.$minor, not 6.0 or later"
 
 # The loader is not imported: the web host loads it from the program's folder, so that a missing one
 # is reported in words. Everything else is the system's.
