@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The shipped Paneloom.exe as objdump sees it: a GUI program for x86-64 that imports only Windows'
-# own DLLs, with its icon group, version record and manifest. Usage: windows_program_file_test.sh
-# OBJDUMP PROGRAM
+# The shipped Paneloom.exe as objdump sees it: a GUI program for x86-64 for Windows 6.0 or later
+# that imports only Windows' own DLLs, with its icon group, version record and manifest; and the
+# licence notices beside it, in its folder and in the zip. Usage: windows_program_file_test.sh
+# OBJDUMP PROGRAM ZIP
 set -uo pipefail
 objdump="$1"
 program="$2"
+zip="$3"
 headers="$("$objdump" -p "$program")" || { echo "FAIL: $objdump cannot read $program"; exit 1; }
 status=0
 fail() {
@@ -35,6 +37,24 @@ for type in 00000e:icon-group 000010:version 000018:manifest; do
   grep -qx "${type%%:*}" <<<"$types" || fail "no ${type#*:} resource"
 done
 
+# Each notice, by a line of its own text, beside the program and in the zip.
+notices=(
+  "brotli.txt:Brotli Authors"
+  "nlohmann-json.txt:Niels Lohmann"
+  "mingw-w64.txt:mingw-w64-libraries/winpthreads"
+  "gcc-runtime.txt:GCC RUNTIME LIBRARY EXCEPTION"
+  "webview2.txt:Copyright (C) Microsoft Corporation"
+  "webview2-notices.txt:NOTICES AND INFORMATION"
+)
+zipped="$(unzip -Z1 "$zip" 2>/dev/null)" || fail "cannot list $zip"
+for notice in "${notices[@]}"; do
+  name="${notice%%:*}"
+  file="$(dirname "$program")/licenses/$name"
+  grep -qiF "${notice#*:}" "$file" 2>/dev/null || fail "licenses/$name is missing or is not its notice"
+  grep -qxF "Paneloom/licenses/$name" <<<"$zipped" || fail "the zip holds no Paneloom/licenses/$name"
+done
+
+echo "subsystem version: $major.$minor"
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
 echo "resource types: $(tr '\n' ' ' <<<"$types")"
 exit $status
