@@ -5,16 +5,20 @@ namespace paneloom::platform::window {
 LRESULT frame_hit_test(const FrameState& frame, POINT point) {
   const LONG width = frame.client.cx;
   const LONG height = frame.client.cy;
-  if (point.x < 0 || point.y < 0 || point.x >= width || point.y >= height) return HTNOWHERE;
+  const bool sizing = frame.resizable && !frame.maximized;
+  const int border = sizing ? frame.border : 0;
+  if (point.x < -border || point.y < 0 || point.x >= width + border || point.y >= height + border)
+    return HTNOWHERE;
 
-  if (frame.resizable && !frame.maximized) {
+  if (sizing) {
     const int edge = MulDiv(kResizeEdge, static_cast<int>(frame.dpi), 96);
     const int corner = MulDiv(kResizeCorner, static_cast<int>(frame.dpi), 96);
     const bool top = point.y < edge;
-    const bool bottom = point.y >= height - edge;
-    const bool left = point.x < edge;
-    const bool right = point.x >= width - edge;
-    // A corner reaches `corner` px along both of its sides, so it is as easy to catch from either.
+    const bool bottom = point.y >= height;
+    const bool left = point.x < 0;
+    const bool right = point.x >= width;
+    // A corner reaches `corner` px into the page along both of its sides, so it is as easy to
+    // catch from either.
     const bool near_top = point.y < corner;
     const bool near_bottom = point.y >= height - corner;
     const bool near_left = point.x < corner;

@@ -7,22 +7,26 @@
 
 namespace paneloom::platform::window {
 
-/** The resize border at 96 DPI, as the GTK window's: 4 px sides, corners 10 px along each side. */
+/**
+ * At 96 DPI: the resize edge over the page's top (the page reaches the window's top edge), and how
+ * far a corner reaches into the page along each of its sides.
+ */
 inline constexpr int kResizeEdge = 4;
 inline constexpr int kResizeCorner = 10;
 
 struct FrameState {
-  SIZE client{};  // the client area, which is the whole window: it has no frame of its own
-  UINT dpi = 96;  // the window's, for the border's size
+  SIZE client{};   // the page's area
+  int border = 0;  // the resize border outside the client area, on its left, right and bottom
+  UINT dpi = 96;   // the window's, for the top edge and the corners
   bool maximized = false;
   bool resizable = true;
   std::span<const RECT> drag_regions{};  // client coordinates
 };
 
 /**
- * HTTOPLEFT … HTBOTTOMRIGHT within the border (none while maximised or not resizable), HTCAPTION in
- * a drag region, HTCLIENT elsewhere in the window, HTNOWHERE outside it. `point` is in client
- * coordinates.
+ * HTTOPLEFT … HTBOTTOMRIGHT on the border and the top edge (none while maximised or not
+ * resizable), HTCAPTION in a drag region, HTCLIENT elsewhere on the page, HTNOWHERE outside the
+ * window. `point` is in client coordinates: the left border's are negative.
  */
 LRESULT frame_hit_test(const FrameState& frame, POINT point);
 

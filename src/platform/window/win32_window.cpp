@@ -1,6 +1,7 @@
 #include "platform/window/win32_window.h"
 
 #include <dwmapi.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "platform/os/os_error.h"
 #include "platform/os/win32_text.h"
+#include "platform/window/win32_client_area.h"
 #include "platform/window/win32_hit_test.h"
 
 namespace paneloom::platform::window {
@@ -15,6 +17,9 @@ namespace paneloom::platform::window {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"PaneloomMainWindow";
+constexpr wchar_t kTopEdgeClass[] = L"PaneloomTopEdge";
+// Posted when a child window appears: the web view's windows are made above the top edge.
+constexpr UINT kRaiseTopEdge = WM_APP + 1;
 constexpr UINT_PTR kCloseWaitTimer = 1;
 constexpr int kIconResource = 1;
 
@@ -30,18 +35,35 @@ DWORD window_style(bool resizable) {
 
 int scaled(int pixels, UINT dpi) { return MulDiv(pixels, static_cast<int>(dpi), 96); }
 
-Status register_class() {
+Status register_class(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
   window_class.style = CS_HREDRAW | CS_VREDRAW;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kWindowClass;
-  window_class.lpfnWndProc = &Win32Window::window_procedure;
+  window_class.hbrBackground = background;
+  window_class.lpszClassName = name;
+  window_class.lpfnWndProc = procedure;
   if (RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
     return ok_status();
   return Err{"cannot register the main window's class: " +
              platform::os::os_error_text(static_cast<int>(GetLastError()))};
+}
+
+// The monitor's edges that hold an auto-hiding taskbar.
+AutoHideEdges auto_hide_edges(const RECT& monitor) {
+  APPBARDATA state{};
+  state.cbSize = sizeof(state);
+  if ((SHAppBarMessage(ABM_GETSTATE, &state) & ABS_AUTOHIDE) == 0) return 0;
+  AutoHideEdges edges = 0;
+  for (const UINT edge : {ABE_LEFT, ABE_TOP, ABE_RIGHT, ABE_BOTTOM}) {
+    APPBARDATA bar{};
+    bar.cbSize = sizeof(bar);
+    bar.uEdge = edge;
+    bar.rc = monitor;
+    if (SHAppBarMessage(ABM_GETAUTOHIDEBAREX, &bar) != 0) edges |= 1u << edge;
+  }
+  return edges;
 }
 
 // A 32-bit icon from straight RGBA rows; the alpha channel is its mask.
@@ -88,7 +110,12 @@ HICON icon_from_rgba(const shell::WindowIcon& icon) {
 
 Result<std::unique_ptr<Win32Window>> Win32Window::create(const shell::WindowConfig& config,
                                                          const shell::WindowIcon& icon, HINSTANCE instance) {
-  if (Status registered = register_class(); !registered) return std::move(registered).take_error();
+  if (Status registered = register_class(kWindowClass, &Win32Window::window_procedure, nullptr); !registered)
+    return std::move(registered).take_error();
+  if (Status registered = register_class(kTopEdgeClass, &Win32Window::top_edge_procedure,
+                                         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      !registered)
+    return std::move(registered).take_error();
   std::unique_ptr<Win32Window> self(new Win32Window(config));
   const std::wstring title = platform::os::to_utf16(config.title).value_or(std::wstring());
   const DWORD style = self->frameless_
@@ -102,12 +129,13 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const shell::WindowConf
     return Err{"cannot create the main window: " +
                platform::os::os_error_text(static_cast<int>(GetLastError()))};
   self->set_icons(icon, instance);
-  self->size_for_dpi(config);
   if (self->frameless_) {
     // A one-pixel sliver of frame kept in the client area gives the window the system's shadow.
     const MARGINS shadow{0, 0, 1, 0};
     DwmExtendFrameIntoClientArea(hwnd, &shadow);
+    if (Status edge = self->create_top_edge(); !edge) return std::move(edge).take_error();
   }
+  self->size_for_dpi(config);
   return self;
 }
 
@@ -145,24 +173,83 @@ void Win32Window::set_icons(const shell::WindowIcon& icon, HINSTANCE instance) {
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
 }
 
-void Win32Window::size_for_dpi(const shell::WindowConfig& config) {
+Status Win32Window::create_top_edge() {
+  // Layered, so that it hides nothing of the page it lies over; it is there only to be hit.
+  top_edge_ =
+      CreateWindowExW(WS_EX_LAYERED | WS_EX_NOPARENTNOTIFY, kTopEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0,
+                      0, 0, 0, hwnd_, nullptr, GetModuleHandleW(nullptr), this);
+  if (top_edge_ == nullptr)
+    return Err{"cannot create the main window's top edge: " +
+               platform::os::os_error_text(static_cast<int>(GetLastError()))};
+  SetLayeredWindowAttributes(top_edge_, 0, 1, LWA_ALPHA);
+  return ok_status();
+}
+
+int Win32Window::resize_border() const {
+  if (!frameless_ || !resizable_) return 0;
+  // The system's own sizing frame, which it draws as an invisible border beside the page.
   const UINT dpi = GetDpiForWindow(hwnd_);
-  RECT frame{0, 0, scaled(config.width, dpi), scaled(config.height, dpi)};
-  if (!frameless_)
+  return GetSystemMetricsForDpi(SM_CXFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+}
+
+SIZE Win32Window::window_size_for(SIZE client) const {
+  const UINT dpi = GetDpiForWindow(hwnd_);
+  RECT frame{0, 0, scaled(client.cx, dpi), scaled(client.cy, dpi)};
+  if (frameless_) {
+    const int border = resize_border();
+    frame.left -= border;
+    frame.right += border;
+    frame.bottom += border;
+  } else {
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), dpi);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  // Centred in the work area of the monitor the system placed it on.
+  }
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Win32Window::size_for_dpi(const shell::WindowConfig& config) {
+  const SIZE size = window_size_for(SIZE{config.width, config.height});
+  // Where the system placed it (CW_USEDEFAULT). SWP_FRAMECHANGED has the new client area
+  // (WM_NCCALCSIZE) applied now, not at the first resize.
+  SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Win32Window::place_top_edge() {
+  if (top_edge_ == nullptr) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const bool shown = resizable_ && !IsZoomed(hwnd_);
+  SetWindowPos(top_edge_, HWND_TOP, 0, 0, client.right, scaled(kResizeEdge, GetDpiForWindow(hwnd_)),
+               SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+LRESULT Win32Window::hit_test(POINT screen) const {
+  POINT point = screen;
+  ScreenToClient(hwnd_, &point);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const FrameState frame{.client = SIZE{client.right, client.bottom},
+                         .border = resize_border(),
+                         .dpi = GetDpiForWindow(hwnd_),
+                         .maximized = IsZoomed(hwnd_) != FALSE,
+                         .resizable = resizable_,
+                         .drag_regions = drag_regions_};
+  return frame_hit_test(frame, point);
+}
+
+RECT Win32Window::client_area(const RECT& proposed) const {
+  HMONITOR monitor_handle = MonitorFromRect(&proposed, MONITOR_DEFAULTTONEAREST);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  const int x = work.left + ((work.right - work.left) - width) / 2;
-  const int y = work.top + ((work.bottom - work.top) - height) / 2;
-  // SWP_FRAMECHANGED has the new client area (WM_NCCALCSIZE) applied now, not at the first resize.
-  SetWindowPos(hwnd_, nullptr, std::max<int>(x, work.left), std::max<int>(y, work.top), width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  GetMonitorInfoW(monitor_handle, &monitor);
+  const bool maximized = IsZoomed(hwnd_) != FALSE;
+  return frameless_client_area(
+      ClientAreaState{.window = proposed,
+                      .border = resize_border(),
+                      .maximized = maximized,
+                      .work_area = monitor.rcWork,
+                      .auto_hide = maximized ? auto_hide_edges(monitor.rcMonitor) : 0});
 }
 
 void Win32Window::show() {
@@ -173,11 +260,6 @@ void Win32Window::show() {
 RECT Win32Window::content_bounds() const {
   RECT client{};
   GetClientRect(hwnd_, &client);
-  // Inside the border, so the parent still receives the presses that resize it.
-  if (frameless_ && resizable_ && !IsZoomed(hwnd_)) {
-    const int edge = scaled(kResizeEdge, GetDpiForWindow(hwnd_));
-    InflateRect(&client, -edge, -edge);
-  }
   return client;
 }
 
@@ -292,52 +374,62 @@ LRESULT CALLBACK Win32Window::window_procedure(HWND hwnd, UINT message, WPARAM w
   return self->handle(message, wparam, lparam);
 }
 
+LRESULT CALLBACK Win32Window::top_edge_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE)
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  const auto* self = reinterpret_cast<const Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr || self->hwnd_ == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  switch (message) {
+    case WM_NCHITTEST:
+      // The main window's own answer for the point: its top edge and corners.
+      return self->hit_test(POINT{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))});
+    case WM_NCLBUTTONDOWN:
+      // The press resizes the main window, as one on its own border does.
+      if (wparam == HTTOP || wparam == HTTOPLEFT || wparam == HTTOPRIGHT) {
+        PostMessageW(self->hwnd_, WM_NCLBUTTONDOWN, wparam, lparam);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
 LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   const HWND hwnd = hwnd_;
   switch (message) {
-    case WM_NCCALCSIZE:
-      if (!frameless_ || wparam == FALSE) break;
-      if (IsZoomed(hwnd)) {
-        // A maximised window reaches past the monitor by its frame; the page stays within it.
-        auto& sizes = *reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
-        const UINT dpi = GetDpiForWindow(hwnd);
-        const int padding = GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
-        const int x = GetSystemMetricsForDpi(SM_CXFRAME, dpi) + padding;
-        const int y = GetSystemMetricsForDpi(SM_CYFRAME, dpi) + padding;
-        InflateRect(&sizes.rgrc[0], -x, -y);
-      }
-      return 0;  // otherwise the whole window is client area
+    case WM_NCCALCSIZE: {
+      if (!frameless_) break;
+      RECT& proposed =
+          wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : *reinterpret_cast<RECT*>(lparam);
+      proposed = client_area(proposed);
+      return 0;
+    }
     case WM_NCACTIVATE:
       // Without this the system paints its inactive caption over the page for a moment.
       if (frameless_) return DefWindowProcW(hwnd, message, wparam, -1);
       break;
-    case WM_NCHITTEST: {
+    case WM_NCHITTEST:
       if (!frameless_) break;
-      POINT point{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))};
-      ScreenToClient(hwnd, &point);
-      RECT client{};
-      GetClientRect(hwnd, &client);
-      const FrameState frame{.client = SIZE{client.right, client.bottom},
-                             .dpi = GetDpiForWindow(hwnd),
-                             .maximized = IsZoomed(hwnd) != FALSE,
-                             .resizable = resizable_,
-                             .drag_regions = drag_regions_};
-      return frame_hit_test(frame, point);
-    }
+      return hit_test(POINT{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))});
     case WM_GETMINMAXINFO: {
-      auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
-      const UINT dpi = GetDpiForWindow(hwnd);
-      RECT minimum{0, 0, scaled(min_size_.cx, dpi), scaled(min_size_.cy, dpi)};
-      if (!frameless_)
-        AdjustWindowRectExForDpi(&minimum, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
-                                 static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), dpi);
-      limits.ptMinTrackSize = POINT{minimum.right - minimum.left, minimum.bottom - minimum.top};
+      const SIZE minimum = window_size_for(min_size_);
+      reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = POINT{minimum.cx, minimum.cy};
       return 0;
     }
+    case WM_PARENTNOTIFY:
+      if (LOWORD(wparam) == WM_CREATE) PostMessageW(hwnd, kRaiseTopEdge, 0, 0);
+      break;
+    case kRaiseTopEdge:
+      place_top_edge();
+      return 0;
     case WM_DPICHANGED: {
       const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      place_top_edge();
       notify_layout();
       return 0;
     }
@@ -345,6 +437,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == SIZE_MINIMIZED) return 0;
       const SIZE client{LOWORD(lparam), HIWORD(lparam)};
       const bool maximized = wparam == SIZE_MAXIMIZED;
+      place_top_edge();
       notify_layout();
       if (client.cx != last_client_.cx || client.cy != last_client_.cy || maximized != last_maximized_) {
         last_client_ = client;
@@ -360,7 +453,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (moved_) moved_();
       return 0;
     case WM_ERASEBKGND: {
-      // What shows around the page (the resize border) and before it has drawn.
+      // What shows before the page has drawn.
       RECT client{};
       GetClientRect(hwnd, &client);
       HBRUSH brush = CreateSolidBrush(dark_ ? kDarkBackground : RGB(0xff, 0xff, 0xff));

@@ -1,8 +1,10 @@
 #pragma once
 // The main window on Windows: frameless with the system's own resize border, snap and maximise
-// (its styles keep WS_THICKFRAME, WS_CAPTION and WS_MAXIMIZEBOX; WM_NCCALCSIZE gives the whole
-// window to the client area), sized for its monitor's DPI; what the page's window operations ask
-// of it, and what it tells them (resized, close requested). Main thread only.
+// (its styles keep WS_THICKFRAME, WS_CAPTION and WS_MAXIMIZEBOX; WM_NCCALCSIZE gives the page the
+// window but its invisible sizing border, and a thin child over the page's top edge resizes from
+// there), its page the configured size for its monitor's DPI, placed by the system; what the
+// page's window operations ask of it, and what it tells them (resized, close requested). Main
+// thread only.
 #include <windows.h>
 
 #include <chrono>
@@ -30,7 +32,7 @@ class Win32Window final : public shell::NativeWindow {
   HWND hwnd() const { return hwnd_; }
   void show();
 
-  /** Where the web view goes, in client coordinates: inside the resize border unless maximised. */
+  /** Where the web view goes, in client coordinates: the whole client area. */
   RECT content_bounds() const;
   /** Called with the new content bounds whenever they change (size, DPI, maximised state). */
   void on_layout(std::function<void(RECT content)> handler) { layout_ = std::move(handler); }
@@ -71,8 +73,9 @@ class Win32Window final : public shell::NativeWindow {
         min_size_{config.min_width, config.min_height} {}
 
  public:
-  // The class's window procedure (public only for the class registration).
+  // The classes' window procedures (public only for the class registration).
   static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK top_edge_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
@@ -81,8 +84,19 @@ class Win32Window final : public shell::NativeWindow {
   void set_icons(const shell::WindowIcon& icon, HINSTANCE instance);
   void size_for_dpi(const shell::WindowConfig& config);
   void notify_layout();
+  Status create_top_edge();
+  /** Kept above the web view's windows, over the page's top edge; hidden while maximised. */
+  void place_top_edge();
+  /** The sizing border beside the page, in pixels of the window's DPI (0 if it does not resize). */
+  int resize_border() const;
+  /** The window's size for a page of `client` at 96 DPI. */
+  SIZE window_size_for(SIZE client) const;
+  LRESULT hit_test(POINT screen) const;
+  /** The answer to WM_NCCALCSIZE for the window's proposed rectangle. */
+  RECT client_area(const RECT& proposed) const;
 
   HWND hwnd_ = nullptr;
+  HWND top_edge_ = nullptr;  // a child: it goes with the window
   const bool resizable_;
   const bool frameless_;
   const bool dark_;

@@ -10,6 +10,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,24 @@ SIZE window_size(HWND hwnd) {
   RECT frame{};
   GetWindowRect(hwnd, &frame);
   return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+SIZE client_size(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return {client.right, client.bottom};
+}
+
+// The system's sizing frame, which the window keeps beside its page on the left, right and bottom.
+int resize_border(HWND hwnd) {
+  const UINT dpi = GetDpiForWindow(hwnd);
+  return GetSystemMetricsForDpi(SM_CXFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+}
+
+// Resizes the window so that its page is `width` × `height` pixels.
+void set_client_size(HWND hwnd, int width, int height) {
+  const int border = resize_border(hwnd);
+  SetWindowPos(hwnd, nullptr, 0, 0, width + 2 * border, height + border, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 using testing::pump_messages_for;
@@ -82,12 +101,18 @@ TEST_F(Win32WindowTest, is_frameless_with_the_styles_that_give_snap_and_maximise
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   EXPECT_EQ(style & (WS_THICKFRAME | WS_CAPTION | WS_MAXIMIZEBOX | WS_MINIMIZEBOX),
             static_cast<DWORD>(WS_THICKFRAME | WS_CAPTION | WS_MAXIMIZEBOX | WS_MINIMIZEBOX));
-  // The whole window is client area.
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  const SIZE size = window_size(hwnd);
-  EXPECT_EQ(client.right, size.cx);
-  EXPECT_EQ(client.bottom, size.cy);
+  // The page reaches the window's top edge; the sizing border lies beside it on the other sides.
+  RECT frame{};
+  GetWindowRect(hwnd, &frame);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const int border = resize_border(hwnd);
+  ASSERT_GT(border, 0);
+  EXPECT_EQ(origin.x - frame.left, border);
+  EXPECT_EQ(origin.y, frame.top);
+  const SIZE client = client_size(hwnd);
+  EXPECT_EQ(frame.right - (origin.x + client.cx), border);
+  EXPECT_EQ(frame.bottom - (origin.y + client.cy), border);
 
   wchar_t title[64]{};
   GetWindowTextW(hwnd, title, 64);
@@ -96,43 +121,119 @@ TEST_F(Win32WindowTest, is_frameless_with_the_styles_that_give_snap_and_maximise
   EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
-TEST_F(Win32WindowTest, is_the_configured_size_for_its_dpi_centred_in_the_work_area) {
+TEST_F(Win32WindowTest, its_page_is_the_configured_size_for_its_dpi) {
   const HWND hwnd = window->hwnd();
-  const SIZE size = window_size(hwnd);
-  EXPECT_EQ(size.cx, scaled(1000, hwnd));
-  EXPECT_EQ(size.cy, scaled(680, hwnd));
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const SIZE client = client_size(hwnd);
+  EXPECT_EQ(client.cx, scaled(1000, hwnd));
+  EXPECT_EQ(client.cy, scaled(680, hwnd));
+  const RECT content = window->content_bounds();
+  EXPECT_EQ(content.left, 0);
+  EXPECT_EQ(content.top, 0);
+  EXPECT_EQ(content.right, scaled(1000, hwnd));
+  EXPECT_EQ(content.bottom, scaled(680, hwnd));
+}
+
+// Where the window was as it was made (CW_USEDEFAULT), seen by a hook on this thread's messages.
+std::optional<POINT> placed_at;
+LRESULT CALLBACK remember_placement(int code, WPARAM wparam, LPARAM lparam) {
+  const auto& message = *reinterpret_cast<const CWPSTRUCT*>(lparam);
+  wchar_t name[64]{};
+  if (code == HC_ACTION && message.message == WM_CREATE && !placed_at &&
+      GetClassNameW(message.hwnd, name, 64) > 0 && std::wstring(name) == L"PaneloomMainWindow") {
+    RECT frame{};
+    GetWindowRect(message.hwnd, &frame);
+    placed_at = POINT{frame.left, frame.top};
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+TEST(Win32WindowPlacement, stays_where_the_system_placed_it) {
+  placed_at.reset();
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &remember_placement, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  auto made = Win32Window::create(main_window(), shell::WindowIcon{}, GetModuleHandleW(nullptr));
+  UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(made.ok()) << made.error();
+  const auto window = std::move(made).value();
+  window->show();
+  pump_messages_for(50ms);
+  ASSERT_TRUE(placed_at.has_value());
   RECT frame{};
-  GetWindowRect(hwnd, &frame);
-  EXPECT_LE(std::abs((frame.left - monitor.rcWork.left) - (monitor.rcWork.right - frame.right)), 1);
-  EXPECT_LE(std::abs((frame.top - monitor.rcWork.top) - (monitor.rcWork.bottom - frame.bottom)), 1);
+  GetWindowRect(window->hwnd(), &frame);
+  EXPECT_EQ(frame.left, placed_at->x);
+  EXPECT_EQ(frame.top, placed_at->y);
 }
 
 TEST_F(Win32WindowTest, keeps_its_minimum_size) {
   const HWND hwnd = window->hwnd();
   MINMAXINFO limits{};
   SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  EXPECT_EQ(limits.ptMinTrackSize.x, scaled(480, hwnd));
-  EXPECT_EQ(limits.ptMinTrackSize.y, scaled(320, hwnd));
+  const int border = resize_border(hwnd);
+  EXPECT_EQ(limits.ptMinTrackSize.x, scaled(480, hwnd) + 2 * border);
+  EXPECT_EQ(limits.ptMinTrackSize.y, scaled(320, hwnd) + border);
 
+  // The minimum is the page's: 480 × 320, as the web view gets it.
   SetWindowPos(hwnd, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
-  const SIZE size = window_size(hwnd);
-  EXPECT_EQ(size.cx, scaled(480, hwnd));
-  EXPECT_EQ(size.cy, scaled(320, hwnd));
+  const SIZE client = client_size(hwnd);
+  EXPECT_EQ(client.cx, scaled(480, hwnd));
+  EXPECT_EQ(client.cy, scaled(320, hwnd));
+  const RECT content = window->content_bounds();
+  EXPECT_EQ(content.right - content.left, scaled(480, hwnd));
+  EXPECT_EQ(content.bottom - content.top, scaled(320, hwnd));
 }
 
 TEST_F(Win32WindowTest, answers_hit_tests_with_its_border_drag_region_and_page) {
   const HWND hwnd = window->hwnd();
   const SIZE size = window_size(hwnd);
-  window->set_drag_regions({RECT{0, 0, size.cx, scaled(36, hwnd)}});
+  const int border = resize_border(hwnd);
+  window->set_drag_regions({RECT{0, 0, client_size(hwnd).cx, scaled(36, hwnd)}});
   EXPECT_EQ(hit(0, 0), HTTOPLEFT);
   EXPECT_EQ(hit(size.cx - 1, size.cy - 1), HTBOTTOMRIGHT);
   EXPECT_EQ(hit(0, size.cy / 2), HTLEFT);
+  EXPECT_EQ(hit(border - 1, size.cy / 2), HTLEFT);
+  EXPECT_EQ(hit(size.cx - border, size.cy / 2), HTRIGHT);
+  EXPECT_EQ(hit(size.cx / 2, size.cy - border), HTBOTTOM);
   EXPECT_EQ(hit(size.cx / 2, 0), HTTOP);
   EXPECT_EQ(hit(size.cx / 2, scaled(20, hwnd)), HTCAPTION);
-  EXPECT_EQ(hit(size.cx / 2, size.cy / 2), HTCLIENT);
+  // The page begins right beside the border.
+  EXPECT_EQ(hit(border, size.cy / 2), HTCLIENT);
+  EXPECT_EQ(hit(size.cx / 2, size.cy - border - 1), HTCLIENT);
+}
+
+// The web view's windows cover the whole page, and the system asks them, not the main window,
+// where a point over the page lies: the top edge keeps a window of its own above them.
+TEST_F(Win32WindowTest, its_top_edge_resizes_it_above_a_web_view_that_covers_the_page) {
+  const HWND hwnd = window->hwnd();
+  const RECT content = window->content_bounds();
+  HWND page = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, content.left, content.top,
+                              content.right - content.left, content.bottom - content.top, hwnd, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(page, nullptr);
+  pump_messages_for(50ms);
+  // The topmost of the window's children at a point, and its answer to the system's hit test.
+  const auto window_at = [&](int x, int y) {
+    const HWND found = ChildWindowFromPointEx(hwnd, POINT{x, y}, CWP_SKIPINVISIBLE);
+    POINT point{x, y};
+    ClientToScreen(hwnd, &point);
+    return std::make_pair(found, SendMessageW(found, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)));
+  };
+  const int width = client_size(hwnd).cx;
+  const int edge = scaled(4, hwnd);
+  for (const auto& [x, y, code] : {std::tuple{width / 2, 0, HTTOP}, std::tuple{width / 2, edge - 1, HTTOP},
+                                   std::tuple{0, 0, HTTOPLEFT}, std::tuple{width - 1, 0, HTTOPRIGHT}}) {
+    const auto [found, hit_code] = window_at(x, y);
+    EXPECT_NE(found, page) << x << "," << y;
+    EXPECT_EQ(GetParent(found), hwnd) << x << "," << y;
+    EXPECT_EQ(hit_code, code) << x << "," << y;
+  }
+  EXPECT_EQ(window_at(width / 2, edge).first, page);
+  EXPECT_EQ(window_at(0, scaled(300, hwnd)).first, page);
+
+  // Maximised, the window has no edge to resize by: the page is the page up to the top.
+  window->maximize();
+  pump_messages_for(50ms);
+  EXPECT_EQ(window_at(client_size(hwnd).cx / 2, 0).first, page);
+  DestroyWindow(page);
 }
 
 TEST_F(Win32WindowTest, maximises_restores_and_toggles) {
@@ -144,18 +245,20 @@ TEST_F(Win32WindowTest, maximises_restores_and_toggles) {
   pump_messages_for(50ms);
   ASSERT_TRUE(window->is_maximized());
   EXPECT_TRUE(IsZoomed(hwnd));
-  // Inset by the frame the maximised window reaches past the monitor with, and without a border.
-  RECT frame{};
-  GetWindowRect(hwnd, &frame);
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  const UINT dpi = GetDpiForWindow(hwnd);
-  const int inset = GetSystemMetricsForDpi(SM_CXFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
-  EXPECT_EQ(client.right, frame.right - frame.left - 2 * inset);
-  const RECT content = window->content_bounds();
-  EXPECT_TRUE(EqualRect(&content, &client));
+  // The page is the monitor's work area, whatever the frame the window reaches past it with.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
   POINT corner{0, 0};
   ClientToScreen(hwnd, &corner);
+  const SIZE client = client_size(hwnd);
+  EXPECT_EQ(corner.x, monitor.rcWork.left);
+  EXPECT_EQ(corner.y, monitor.rcWork.top);
+  EXPECT_EQ(client.cx, monitor.rcWork.right - monitor.rcWork.left);
+  EXPECT_EQ(client.cy, monitor.rcWork.bottom - monitor.rcWork.top);
+  const RECT content = window->content_bounds();
+  EXPECT_EQ(content.right - content.left, client.cx);
+  EXPECT_EQ(content.bottom - content.top, client.cy);
   EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCLIENT);
 
   window->unmaximize();
@@ -184,23 +287,15 @@ TEST_F(Win32WindowTest, minimises) {
   EXPECT_FALSE(window->is_maximized());
 }
 
-TEST_F(Win32WindowTest, the_page_lies_inside_the_border_unless_maximised) {
+TEST_F(Win32WindowTest, the_page_fills_the_client_area_at_every_size) {
   const HWND hwnd = window->hwnd();
   std::vector<RECT> layouts;
   window->on_layout([&](RECT content) { layouts.push_back(content); });
-  const RECT content = window->content_bounds();
-  const int edge = scaled(4, hwnd);
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  EXPECT_EQ(content.left, edge);
-  EXPECT_EQ(content.top, edge);
-  EXPECT_EQ(content.right, client.right - edge);
-  EXPECT_EQ(content.bottom, client.bottom - edge);
-
-  SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
+  set_client_size(hwnd, scaled(800, hwnd), scaled(600, hwnd));
   ASSERT_FALSE(layouts.empty());
-  EXPECT_EQ(layouts.back().right, scaled(800, hwnd) - edge);
-  EXPECT_EQ(layouts.back().bottom, scaled(600, hwnd) - edge);
+  const RECT want{0, 0, scaled(800, hwnd), scaled(600, hwnd)};
+  EXPECT_TRUE(EqualRect(&layouts.back(), &want)) << layouts.back().left << "," << layouts.back().top << " "
+                                                 << layouts.back().right << "," << layouts.back().bottom;
 }
 
 TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
@@ -209,11 +304,11 @@ TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   shell::NativeWindowEvents events;
   events.resized = [&](int width, int height) { sizes.emplace_back(width, height); };
   window->set_events(std::move(events));
-  SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
+  set_client_size(hwnd, scaled(800, hwnd), scaled(600, hwnd));
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(sizes.back(), std::make_pair(800, 600));
   // The same size again is no news.
-  SetWindowPos(hwnd, nullptr, 0, 0, scaled(800, hwnd), scaled(600, hwnd), SWP_NOMOVE | SWP_NOZORDER);
+  set_client_size(hwnd, scaled(800, hwnd), scaled(600, hwnd));
   EXPECT_EQ(sizes.size(), 1u);
   // Maximising may settle in more than one step; the last news is the maximised size.
   window->maximize();
