@@ -76,6 +76,7 @@ Status App::Impl::set_up() {
       .started =
           [this](std::string what) {
             if (!what.empty()) fail_setup(what, context.identity.product_name);
+            window->raise_top_edge();
           },
   };
   auto started = WebView2Host::start(

@@ -34,6 +34,11 @@ class Win32Window final : public shell::NativeWindow {
 
   /** Where the web view goes, in client coordinates: the whole client area. */
   RECT content_bounds() const;
+  /**
+   * Puts the thin window over the page's top edge back above the children made since (the web
+   * view's windows); a child that tells its parent it was made is put below it unasked.
+   */
+  void raise_top_edge() { place_top_edge(); }
   /** Called with the new content bounds whenever they change (size, DPI, maximised state). */
   void on_layout(std::function<void(RECT content)> handler) { layout_ = std::move(handler); }
 

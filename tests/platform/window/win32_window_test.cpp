@@ -209,6 +209,8 @@ TEST_F(Win32WindowTest, its_top_edge_resizes_it_above_a_web_view_that_covers_the
                               content.right - content.left, content.bottom - content.top, hwnd, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(page, nullptr);
+  // Made the topmost child, as the system makes a new one (the web view's are).
+  SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   pump_messages_for(50ms);
   // The topmost of the window's children at a point, and its answer to the system's hit test.
   const auto window_at = [&](int x, int y) {
@@ -228,6 +230,18 @@ TEST_F(Win32WindowTest, its_top_edge_resizes_it_above_a_web_view_that_covers_the
   }
   EXPECT_EQ(window_at(width / 2, edge).first, page);
   EXPECT_EQ(window_at(0, scaled(300, hwnd)).first, page);
+
+  // A child that does not tell its parent it was made lies above the edge until it is raised.
+  HWND quiet = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, width,
+                               scaled(40, hwnd), hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(quiet, nullptr);
+  SetWindowPos(quiet, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  pump_messages_for(50ms);
+  ASSERT_EQ(window_at(width / 2, 0).first, quiet);
+  window->raise_top_edge();
+  EXPECT_EQ(window_at(width / 2, 0).second, HTTOP);
+  EXPECT_EQ(window_at(width / 2, edge).first, quiet);
+  DestroyWindow(quiet);
 
   // Maximised, the window has no edge to resize by: the page is the page up to the top.
   window->maximize();
