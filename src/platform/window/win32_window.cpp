@@ -174,7 +174,8 @@ void Win32Window::set_icons(const shell::WindowIcon& icon, HINSTANCE instance) {
 }
 
 Status Win32Window::create_top_edge() {
-  // Layered, so that it hides nothing of the page it lies over; it is there only to be hit.
+  // Layered and all but transparent, so that it hides nothing of the page it lies over; not wholly
+  // transparent, which would let the presses through to the web view.
   top_edge_ =
       CreateWindowExW(WS_EX_LAYERED | WS_EX_NOPARENTNOTIFY, kTopEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0,
                       0, 0, 0, hwnd_, nullptr, GetModuleHandleW(nullptr), this);
