@@ -16,6 +16,7 @@ import { DropOverlay } from "./DropOverlay";
 import { PaneHeader } from "./PaneHeader";
 import { SearchBar } from "./SearchBar";
 import { TerminalView } from "./TerminalView";
+import { ViewBoundary } from "./ViewBoundary";
 
 export interface PaneTreeViewProps {
   tabId: string;
@@ -29,8 +30,16 @@ const MIN_PANEL_SIZE = `${MIN_PANEL_SHARE}%`;
 
 const NO_ENV: [] = [];
 
+/** In the place of a pane that could not be drawn: the others keep theirs. */
+const FAILED_PANE = <div className="pane view-failed" />;
+
 export function PaneTreeView({ node, ...rest }: PaneTreeViewProps) {
-  if (node.kind === "leaf") return <PaneLeafView leaf={node} {...rest} />;
+  if (node.kind === "leaf")
+    return (
+      <ViewBoundary resetKey={node} fallback={FAILED_PANE}>
+        <PaneLeafView leaf={node} {...rest} />
+      </ViewBoundary>
+    );
   // A new split (a move, a split of a pane) gets a group of its own, seeded with its sizes.
   return <PaneSplitView key={node.id} split={node} {...rest} />;
 }
