@@ -124,6 +124,14 @@ describe("load", () => {
   );
 
   const SET_A = { op: "set", key: "A", value: "1" };
+  const RIGHT_TYPES = {
+    args: [],
+    cwd: "",
+    startupCommand: "ls",
+    clearAfterStartup: false,
+    env: [SET_A],
+    closeOnExit: "always",
+  };
   test.each<[string, Record<string, unknown>, Record<string, unknown>]>([
     ["args as a text", { args: "notalist" }, {}],
     ["args as an object", { args: { 0: "-l" } }, {}],
@@ -139,25 +147,7 @@ describe("load", () => {
     ["env with malformed entries", { env: [SET_A, { op: "set", key: "B" }, 7] }, { env: [SET_A] }],
     ["an exit setting of no known kind", { closeOnExit: "sometimes" }, {}],
     ["null members", { args: null, cwd: null, closeOnExit: null }, {}],
-    [
-      "members of the right type",
-      {
-        args: [],
-        cwd: "",
-        startupCommand: "ls",
-        clearAfterStartup: false,
-        env: [],
-        closeOnExit: "always",
-      },
-      {
-        args: [],
-        cwd: "",
-        startupCommand: "ls",
-        clearAfterStartup: false,
-        env: [],
-        closeOnExit: "always",
-      },
-    ],
+    ["members of the right type", RIGHT_TYPES, RIGHT_TYPES],
   ])("a_stored_profile_with_%s_keeps_only_its_usable_members", async (_, members, kept) => {
     const profile = { id: "w", name: "W", shellId: "bash", ...members, "x-note": 5 };
     fakeHost.respond("load_profiles", JSON.stringify({ schemaVersion: 1, profiles: [profile] }));
