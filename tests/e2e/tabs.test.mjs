@@ -262,15 +262,21 @@ describe("twenty-five tabs in a 1000 px window", () => {
       },
       { timeout: PATIENT_MS, message: "every tab at 44 px" },
     );
+    // Each click is counted once the page has handled it, so what it closed is known by then.
+    await app.run(() => {
+      window.tabClicks = 0;
+      window.addEventListener("click", () => window.tabClicks++, true);
+    });
     const inSightNow = before.tabs
       .map((tab, index) => ({ ...tab, index }))
       .filter((tab) => !tab.active && tab.hit && inSight(before.view, tab));
     // Several tabs, for the middle and the spots either side of it, where the icon was.
-    for (const [tab, fx] of [
+    const aims = [
       [inSightNow[0], 0.5],
       [inSightNow[1], 0.35],
       [inSightNow[2], 0.65],
-    ]) {
+    ];
+    for (const [clicks, [tab, fx]] of aims.entries()) {
       const x = Math.round(tab.x + tab.w * fx);
       const y = Math.round(tab.y + tab.h / 2);
       x11.xdotool(["mousemove", String(window.x + x), String(window.y + y)]);
@@ -292,17 +298,14 @@ describe("twenty-five tabs in a 1000 px window", () => {
       );
       assert.deepEqual(hovered, { onClose: false, closeShown: false }, `tab ${tab.index} hovered`);
       x11.click(window.x + x, window.y + y);
-      await waitFor(
-        async () => {
-          const now = await strip(app);
-          return now.tabs.length === before.tabs.length && now.tabs[tab.index].active;
-        },
-        { timeout: PATIENT_MS, message: `the click to make tab ${tab.index} active` },
-      );
+      await waitFor(() => app.run((n) => window.tabClicks === n, clicks + 1), {
+        timeout: PATIENT_MS,
+        message: `the click on tab ${tab.index} to be handled`,
+      });
+      const now = await strip(app);
+      assert.equal(now.tabs.length, before.tabs.length, `the click on tab ${tab.index} closed a tab`);
+      assert.ok(now.tabs[tab.index].active, `the click left tab ${tab.index} inactive`);
     }
-    // Nothing closed since: the count holds after the app has had time to act on any late click.
-    await app.run(() => new Promise((done) => setTimeout(done, 500)));
-    assert.equal((await strip(app)).tabs.length, before.tabs.length);
   });
 
   it("at 44 px the active tab's close button stays inside its tab and a real click on it closes that tab", async () => {
