@@ -10,7 +10,7 @@ export interface IdentifiedTab {
   activeLeafId: string;
 }
 
-/** A fresh id for a repeated one; the random ids cannot meet the taken ones in practice, but the loop makes sure. */
+/** The id, or a fresh one when it is taken; the loop only guards against a random id met twice. */
 function claim(id: string, taken: Set<string>): string {
   let unique = id;
   while (taken.has(unique)) unique = randomUuid();
