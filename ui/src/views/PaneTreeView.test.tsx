@@ -348,12 +348,23 @@ test("a_pane_that_cannot_be_drawn_leaves_its_place_empty_and_the_other_pane_draw
   render(<Tab />);
   expect(document.querySelector("[data-pane='P']")).toBeNull();
   expect(document.querySelector("[data-pane='Q']")).not.toBeNull();
-  expect(document.querySelectorAll(".pane.view-failed")).toHaveLength(1);
+  const failed = document.querySelector(".pane.view-failed")!;
+  expect(failed.textContent).toContain("This pane could not be drawn.");
   expect(warn).toHaveBeenCalledWith("[Paneloom] 畫面繪製失敗：", expect.any(Error));
   // Once the pane changes it is drawn again.
   drawing.failingPane = null;
   act(() => state().renamePane("P", "again"));
   expect(document.querySelector("[data-pane='P']")).not.toBeNull();
   expect(document.querySelector(".view-failed")).toBeNull();
+  vi.restoreAllMocks();
+});
+
+test("a_pane_that_cannot_be_drawn_can_still_be_closed", () => {
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  drawing.failingPane = "P";
+  render(<Tab />);
+  fireEvent.click(document.querySelector(".view-failed .pane-header-btn")!);
+  expect(shape(tab().tree)).toBe("Q");
   vi.restoreAllMocks();
 });
