@@ -253,6 +253,61 @@ describe("twenty-five tabs in a 1000 px window", () => {
     );
   });
 
+  it("at 44 px a real click on the middle of a hovered inactive tab makes it active and closes nothing", async () => {
+    const window = x11.mainWindowGeometry();
+    const before = await waitFor(
+      async () => {
+        const now = await strip(app);
+        return now.tabs.every((tab) => Math.abs(tab.w - 44) < 0.5) && now;
+      },
+      { timeout: PATIENT_MS, message: "every tab at 44 px" },
+    );
+    // Each click is counted once the page has handled it, so what it closed is known by then.
+    await app.run(() => {
+      window.tabClicks = 0;
+      window.addEventListener("click", () => window.tabClicks++, true);
+    });
+    const inSightNow = before.tabs
+      .map((tab, index) => ({ ...tab, index }))
+      .filter((tab) => !tab.active && tab.hit && inSight(before.view, tab));
+    // Several tabs, for the middle and the spots either side of it, where the icon was.
+    const aims = [
+      [inSightNow[0], 0.5],
+      [inSightNow[1], 0.35],
+      [inSightNow[2], 0.65],
+    ];
+    for (const [clicks, [tab, fx]] of aims.entries()) {
+      const x = Math.round(tab.x + tab.w * fx);
+      const y = Math.round(tab.y + tab.h / 2);
+      x11.xdotool(["mousemove", String(window.x + x), String(window.y + y)]);
+      const hovered = await waitFor(
+        () =>
+          app.run(
+            (index, px, py) => {
+              const element = document.querySelectorAll(".tab")[index];
+              if (!element.matches(":hover")) return null;
+              const top = document.elementFromPoint(px, py);
+              const close = element.querySelector(".tab-close");
+              return { onClose: close.contains(top), closeShown: close.offsetWidth > 0 };
+            },
+            tab.index,
+            x,
+            y,
+          ),
+        { timeout: PATIENT_MS, message: `the pointer over tab ${tab.index}` },
+      );
+      assert.deepEqual(hovered, { onClose: false, closeShown: false }, `tab ${tab.index} hovered`);
+      x11.click(window.x + x, window.y + y);
+      await waitFor(() => app.run((n) => window.tabClicks === n, clicks + 1), {
+        timeout: PATIENT_MS,
+        message: `the click on tab ${tab.index} to be handled`,
+      });
+      const now = await strip(app);
+      assert.equal(now.tabs.length, before.tabs.length, `the click on tab ${tab.index} closed a tab`);
+      assert.ok(now.tabs[tab.index].active, `the click left tab ${tab.index} inactive`);
+    }
+  });
+
   it("at 44 px the active tab's close button stays inside its tab and a real click on it closes that tab", async () => {
     const window = x11.mainWindowGeometry();
     const before = await waitFor(
@@ -282,6 +337,56 @@ describe("twenty-five tabs in a 1000 px window", () => {
         );
       },
       { timeout: PATIENT_MS, message: `the click to close "${active.text}"` },
+    );
+  });
+});
+
+describe("ten tabs as the window narrows", () => {
+  let app;
+  before(async () => {
+    app = await startWithTabs(Array.from({ length: 10 }, (_, i) => `terminal ${i}`));
+  });
+  after(() => app.endAndRemoveFolders());
+
+  it("each tab shows a title of some letters or none, and its icon and close button inside it", async () => {
+    const [id] = await waitFor(() => x11.windowIds().length > 0 && x11.windowIds(), {
+      message: "the window",
+    });
+    const { height } = x11.geometry(id);
+    const widths = new Set();
+    for (let width = 1000; width >= 600; width -= 10) {
+      x11.resize(id, width, height);
+      const drawn = await waitFor(
+        () =>
+          app.run((w) => {
+            if (innerWidth !== w) return null;
+            const box = (element) => element.getBoundingClientRect();
+            return [...document.querySelectorAll(".tab")].map((tab) => ({
+              tab: box(tab),
+              title: tab.querySelector(".tab-title").getBoundingClientRect().width,
+              icon: box(tab.querySelector(".tab-icon")),
+              close: box(tab.querySelector(".tab-close")),
+            }));
+          }, width),
+        { timeout: PATIENT_MS, message: `the window ${width} px wide` },
+      );
+      for (const { tab, title, icon, close } of drawn) {
+        widths.add(Math.round(tab.width));
+        const where = `in a tab ${tab.width} px wide, window ${width}`;
+        assert.ok(title === 0 || title >= 20, `a title ${title} px wide ${where}`);
+        for (const [name, part] of [["icon", icon], ["close button", close]]) {
+          if (part.width > 0)
+            assert.ok(
+              part.left >= tab.left - 0.5 && part.right <= tab.right + 0.5,
+              `the ${name} outside its tab ${where}`,
+            );
+        }
+      }
+    }
+    // The widths passed cover the ones where the title goes.
+    assert.ok(
+      [...widths].some((w) => w >= 72 && w < 92) && Math.min(...widths) < 72,
+      `tabs ${[...widths].sort((a, b) => a - b)} wide`,
     );
   });
 });

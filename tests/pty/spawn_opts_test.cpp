@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{R"({"shell":"x","args":[1]})", "invalid type: integer `1`, expected a string"},
         Rejected{R"({"shell":"x","args":["a",{}]})", "invalid type: map, expected a string"},
         Rejected{R"({"shell":"x","args":null})", "invalid type: null, expected a sequence"},
+        Rejected{R"({"shell":"x","args":"-l"})", R"(invalid type: string "-l", expected a sequence)"},
         Rejected{R"({"shell":"x","env":null})", "invalid type: null, expected a sequence"},
         Rejected{R"({"shell":"x","env":{}})", "invalid type: map, expected a sequence"},
         // `cols` comes before `env` by name, `env` before `rows`.

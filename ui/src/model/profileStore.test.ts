@@ -123,6 +123,68 @@ describe("load", () => {
     },
   );
 
+  const SET_A = { op: "set", key: "A", value: "1" };
+  const RIGHT_TYPES = {
+    args: [],
+    cwd: "",
+    startupCommand: "ls",
+    clearAfterStartup: false,
+    env: [SET_A],
+    closeOnExit: "always",
+  };
+  test.each<[string, Record<string, unknown>, Record<string, unknown>]>([
+    ["args as a text", { args: "notalist" }, {}],
+    ["args as an object", { args: { 0: "-l" } }, {}],
+    [
+      "args with entries that are no texts",
+      { args: ["-l", 5, null, "-i"] },
+      { args: ["-l", "-i"] },
+    ],
+    ["cwd as a number", { cwd: 5 }, {}],
+    ["startup commands as a list", { startupCommand: ["ls"] }, {}],
+    ["clearing as a text", { clearAfterStartup: "true" }, {}],
+    ["env as a text", { env: "A=1" }, {}],
+    ["env with malformed entries", { env: [SET_A, { op: "set", key: "B" }, 7] }, { env: [SET_A] }],
+    ["an exit setting of no known kind", { closeOnExit: "sometimes" }, {}],
+    ["null members", { args: null, cwd: null, closeOnExit: null }, {}],
+    ["members of the right type", RIGHT_TYPES, RIGHT_TYPES],
+  ])("a_stored_profile_with_%s_keeps_only_its_usable_members", async (_, members, kept) => {
+    const profile = { id: "w", name: "W", shellId: "bash", ...members, "x-note": 5 };
+    fakeHost.respond("load_profiles", JSON.stringify({ schemaVersion: 1, profiles: [profile] }));
+    await state().load();
+    expect(state().profiles).toEqual([
+      { id: "w", name: "W", shellId: "bash", ...kept, "x-note": 5 },
+    ]);
+    // Kept in the order the file had them, unknown members included.
+    expect(Object.keys(state().profiles[0])).toEqual(
+      Object.keys(profile).filter((key) => key in kept || !(key in members)),
+    );
+    expect(warn).not.toHaveBeenCalled();
+  });
+
+  test("a_profile_whose_args_is_a_text_starts_its_shell_with_the_shell_s_own_arguments", async () => {
+    const { resolvePaneSpawn } = await import("./paneSpawn");
+    const bash = { ...entry("bash"), args: ["--login"] };
+    catalog.setState({ shells: [bash] });
+    const profile = { id: "w", name: "W", shellId: "bash", args: "notalist" };
+    fakeHost.respond("load_profiles", JSON.stringify({ schemaVersion: 1, profiles: [profile] }));
+    await state().load();
+    const leaf = { kind: "leaf", id: "P", profileId: "w", title: "W" } as const;
+    expect(resolvePaneSpawn(leaf, state().profiles, [bash]).shell.args).toEqual(["--login"]);
+  });
+
+  test("a_stored_member_named___proto___stays_a_plain_member", async () => {
+    fakeHost.respond(
+      "load_profiles",
+      '{"schemaVersion":1,"profiles":[{"id":"w","name":"W","shellId":"bash","__proto__":{"cwd":"/x"}}]}',
+    );
+    await state().load();
+    const [loaded] = state().profiles;
+    expect(Object.getPrototypeOf(loaded)).toBe(Object.prototype);
+    expect(loaded.cwd).toBeUndefined();
+    expect(Object.keys(loaded)).toEqual(["id", "name", "shellId", "__proto__"]);
+  });
+
   test.each<[string, (cmd: string) => void, unknown]>([
     [
       "a rejected read",

@@ -1,5 +1,6 @@
 /// <reference types="vite/client" />
-import { leaf, row } from "../test/trees";
+import { column, leaf, row } from "../test/trees";
+import type { PaneNode } from "./paneTree";
 import stored from "./__fixtures__/workspace.stored.json?raw";
 import normalised from "./__fixtures__/workspace.normalised.json?raw";
 import {
@@ -108,6 +109,78 @@ describe("parseWorkspace", () => {
       { id: "t1", title: "one", activeLeafId, tree: row(leaf("P"), leaf("Q"), [50, 50], "s") },
     ];
     expect(restored(doc({ tabs })).tabs[0].activeLeafId).toBe(expected);
+  });
+});
+
+/** Each tab as "tab: node ids in order | active pane", ids not in `stored` written new1, new2… */
+function idLayout(tabs: readonly WorkspaceTab[], stored: ReadonlySet<string>): string[] {
+  const fresh = new Map<string, string>();
+  const name = (id: string) =>
+    stored.has(id) ? id : (fresh.get(id) ?? fresh.set(id, `new${fresh.size + 1}`).get(id)!);
+  const nodes = (node: PaneNode): string[] =>
+    node.kind === "leaf" ? [name(node.id)] : [name(node.id), ...node.children.flatMap(nodes)];
+  return tabs.map(
+    (tab) => `${name(tab.id)}: ${nodes(tab.tree).join(" ")} | ${name(tab.activeLeafId)}`,
+  );
+}
+
+describe("parseWorkspace with repeated ids", () => {
+  const tab = (id: string, tree: PaneNode, activeLeafId = "P") => ({
+    id,
+    title: id,
+    activeLeafId,
+    tree,
+  });
+  test.each<[string, ReturnType<typeof tab>[], string[]]>([
+    [
+      "both panes of a split",
+      [tab("t1", row(leaf("P"), leaf("P"), [50, 50], "S"))],
+      ["t1: S P new1 | P"],
+    ],
+    [
+      "a split and a pane inside it",
+      [tab("t1", column(leaf("S"), leaf("Q"), [50, 50], "S"), "S")],
+      ["t1: S new1 Q | new1"],
+    ],
+    [
+      "a pane in two tabs, active in the second",
+      [tab("t1", leaf("P")), tab("t2", row(leaf("Q"), leaf("P"), [50, 50], "S"))],
+      ["t1: P | P", "t2: S Q new1 | new1"],
+    ],
+    [
+      "a split in two tabs",
+      [
+        tab("t1", row(leaf("P"), leaf("Q"), [50, 50], "S")),
+        tab("t2", row(leaf("R"), leaf("U"), [50, 50], "S"), "R"),
+      ],
+      ["t1: S P Q | P", "t2: new1 R U | R"],
+    ],
+    ["two tabs", [tab("t1", leaf("P")), tab("t1", leaf("Q"), "Q")], ["t1: P | P", "new1: Q | Q"]],
+    [
+      "one id three times",
+      [tab("t1", row(leaf("P"), column(leaf("P"), leaf("P"), [50, 50], "C"), [50, 50], "S"))],
+      ["t1: S P C new1 new2 | P"],
+    ],
+  ])("%s_get_ids_of_their_own_and_the_first_keeps_its_id", (_, tabs, expected) => {
+    const stored = new Set(JSON.stringify(tabs).match(/(?<="(id|activeLeafId)":")[^"]*/g));
+    const { tabs: drawn, activeTabId } = restored(doc({ tabs, activeTabId: "t1" }));
+    expect(idLayout(drawn, stored)).toEqual(expected);
+    expect(activeTabId).toBe("t1");
+    // Nothing but the ids changes.
+    const withoutIds = (text: string) =>
+      text.replace(/"(id|activeLeafId|activeTabId)": "[^"]*"/g, '"…"');
+    expect(withoutIds(workspaceText(drawn, activeTabId))).toBe(
+      withoutIds(JSON.stringify({ schemaVersion: 1, activeTabId, tabs }, null, 2)),
+    );
+  });
+
+  test("a_layout_that_names_every_id_once_is_kept_as_read", () => {
+    const tabs = [tab("t1", row(leaf("P"), leaf("Q"), [50, 50], "S")), tab("t2", leaf("R"), "R")];
+    const parsed = restored(doc({ tabs }));
+    expect(idLayout(parsed.tabs, new Set(["t1", "t2", "S", "P", "Q", "R"]))).toEqual([
+      "t1: S P Q | P",
+      "t2: R | R",
+    ]);
   });
 });
 

@@ -8,6 +8,7 @@ import {
   type Checked,
   type PaneNode,
 } from "./paneTree";
+import { withUniqueIds } from "./uniqueIds";
 
 export interface WorkspaceTab {
   id: string;
@@ -50,6 +51,7 @@ export function workspaceText(tabs: readonly WorkspaceTab[], activeTabId: string
 /**
  * Checks a stored workspace. Null means "not ours to restore" (not an object, another schema
  * version, no tabs); a failure carries the first error met, and one bad tab rejects the file.
+ * Repeated tab or node ids are replaced, so that every restored layout can be drawn.
  */
 export function parseWorkspace(text: string): Checked<RestoredWorkspace | null> {
   const json = readFileJson(text);
@@ -75,11 +77,12 @@ export function parseWorkspace(text: string): Checked<RestoredWorkspace | null> 
         : leavesInOrder(tree.value)[0].id;
     tabs.push({ id, title, tree: tree.value, activeLeafId: active });
   }
+  const unique = withUniqueIds(tabs);
   const activeTabId =
-    typeof doc.activeTabId === "string" && tabs.some((tab) => tab.id === doc.activeTabId)
+    typeof doc.activeTabId === "string" && unique.some((tab) => tab.id === doc.activeTabId)
       ? doc.activeTabId
-      : tabs[0].id;
-  return { ok: true, value: { tabs, activeTabId } };
+      : unique[0].id;
+  return { ok: true, value: { tabs: unique, activeTabId } };
 }
 
 /** The layout written when the last tab closed: nothing to restore, and nothing worth keeping. */

@@ -15,20 +15,25 @@ vi.mock("../terminal/sessionRegistry", () => ({
   getSession: vi.fn(),
   disposeSessionById: vi.fn(),
 }));
-// The pane views bring real terminals; here each tab's tree only shows what it was handed.
+// The pane views bring real terminals; here each tab's tree only shows what it was handed, or
+// throws for the tab a test names.
+const drawing = vi.hoisted(() => ({ failingTab: null as string | null }));
 vi.mock("./PaneTreeView", () => ({
-  PaneTreeView: (props: PaneTreeViewProps) => (
-    <div
-      className="tree"
-      data-tab={props.tabId}
-      data-active-leaf={props.activeLeafId}
-      data-tab-active={String(props.tabActive)}
-    >
-      <div className="terminal-host-wrap">
-        <span className="in-terminal" />
+  PaneTreeView: (props: PaneTreeViewProps) => {
+    if (props.tabId === drawing.failingTab) throw new Error("cannot draw this layout");
+    return (
+      <div
+        className="tree"
+        data-tab={props.tabId}
+        data-active-leaf={props.activeLeafId}
+        data-tab-active={String(props.tabActive)}
+      >
+        <div className="terminal-host-wrap">
+          <span className="in-terminal" />
+        </div>
       </div>
-    </div>
-  ),
+    );
+  },
 }));
 
 const SHELLS = [{ id: "gitbash", name: "Git Bash", program: "/usr/bin/bash", args: [] }];
@@ -84,6 +89,7 @@ async function boot(workspace: string | null = WORKSPACE) {
 }
 
 beforeEach(() => {
+  drawing.failingTab = null;
   fakeHost.reset();
   localStorage.clear();
   localStorage.setItem("paneloom.locale", "en");
@@ -126,6 +132,31 @@ test("boot_asks_shells_profiles_and_workspace_strictly_in_turn_and_only_then_dra
   ]);
   expect(trees()[0].dataset.activeLeaf).toBe("P");
   expect(document.querySelector(".app > .workspace")!.children).toHaveLength(2);
+});
+
+test("a_tab_whose_layout_cannot_be_drawn_leaves_the_title_bar_and_the_other_tabs_working", async () => {
+  const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  drawing.failingTab = "A";
+  const { workspaceStore } = await boot();
+  expect([...document.querySelectorAll(".tab-title")].map((t) => t.textContent)).toEqual([
+    "one",
+    "two",
+  ]);
+  expect(document.querySelectorAll(".win-controls .wc")).toHaveLength(3);
+  expect(trees().map((tree) => tree.dataset.tab)).toEqual(["B"]);
+  expect(warn).toHaveBeenCalledWith("[Paneloom] 畫面繪製失敗：", expect.any(Error));
+  // The strip still switches and closes tabs.
+  fireEvent.pointerDown(screen.getByText("one"), { button: 0 });
+  expect(workspaceStore.getState().activeTabId).toBe("A");
+  drawing.failingTab = null;
+  fireEvent.click(document.querySelectorAll(".tab-close")[1]);
+  await settle();
+  expect(workspaceStore.getState().tabs.map((tab) => tab.id)).toEqual(["A"]);
+  // A changed layout is drawn again.
+  workspaceStore.getState().splitActivePane("right");
+  await settle();
+  expect(trees().map((tree) => tree.dataset.tab)).toEqual(["A"]);
 });
 
 test("a_failing_step_does_not_stop_the_boot", async () => {

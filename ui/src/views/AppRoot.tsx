@@ -22,6 +22,7 @@ import { installMissingPointerDownRepair } from "./drag/missingPointerDown";
 import { PaneTreeView } from "./PaneTreeView";
 import { estimateTabRoom, measurePaneRoom } from "./paneRoom";
 import { TitleBar } from "./TitleBar";
+import { ViewBoundary } from "./ViewBoundary";
 
 /** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
 async function bootSequence(): Promise<void> {
@@ -114,12 +115,14 @@ export function AppRoot() {
             const active = tab.id === activeTabId;
             return (
               <div key={tab.id} className={active ? "pane-wrap" : "pane-wrap hidden"}>
-                <PaneTreeView
-                  tabId={tab.id}
-                  node={tab.tree}
-                  activeLeafId={tab.activeLeafId}
-                  tabActive={active}
-                />
+                <ViewBoundary resetKey={tab.tree}>
+                  <PaneTreeView
+                    tabId={tab.id}
+                    node={tab.tree}
+                    activeLeafId={tab.activeLeafId}
+                    tabActive={active}
+                  />
+                </ViewBoundary>
               </div>
             );
           })}

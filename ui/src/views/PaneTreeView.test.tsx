@@ -20,8 +20,10 @@ vi.mock("../terminal/sessionRegistry", () => ({
 
 // The real terminal view needs a real emulator; this one only records what each pane was handed.
 const terminalProps: TerminalViewProps[] = [];
+const drawing = vi.hoisted(() => ({ failingPane: null as string | null }));
 vi.mock("./TerminalView", () => ({
   TerminalView: (props: TerminalViewProps) => {
+    if (props.paneId === drawing.failingPane) throw new Error("cannot draw this pane");
     terminalProps.push(props);
     return <div className="terminal-host-wrap" data-pane={props.paneId} />;
   },
@@ -97,6 +99,7 @@ function Tab() {
 }
 
 beforeEach(() => {
+  drawing.failingPane = null;
   boxes = new Map();
   terminalProps.length = 0;
   hit = null;
@@ -336,4 +339,32 @@ test("a_pane_spawn_is_worked_out_again_only_when_its_leaf_or_the_profiles_change
   expect(second.cwd).toBe("/tmp");
   act(() => profileStore.setState({ profiles: [...profileStore.getState().profiles] }));
   expect(lastSpawn("P")).not.toBe(second);
+});
+
+test("a_pane_that_cannot_be_drawn_leaves_its_place_empty_and_the_other_pane_drawn", () => {
+  const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  drawing.failingPane = "P";
+  render(<Tab />);
+  expect(document.querySelector("[data-pane='P']")).toBeNull();
+  expect(document.querySelector("[data-pane='Q']")).not.toBeNull();
+  const failed = document.querySelector(".pane.view-failed")!;
+  expect(failed.textContent).toContain("This pane could not be drawn.");
+  expect(warn).toHaveBeenCalledWith("[Paneloom] 畫面繪製失敗：", expect.any(Error));
+  // Once the pane changes it is drawn again.
+  drawing.failingPane = null;
+  act(() => state().renamePane("P", "again"));
+  expect(document.querySelector("[data-pane='P']")).not.toBeNull();
+  expect(document.querySelector(".view-failed")).toBeNull();
+  vi.restoreAllMocks();
+});
+
+test("a_pane_that_cannot_be_drawn_can_still_be_closed", () => {
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  drawing.failingPane = "P";
+  render(<Tab />);
+  fireEvent.click(document.querySelector(".view-failed .pane-header-btn")!);
+  expect(shape(tab().tree)).toBe("Q");
+  vi.restoreAllMocks();
 });

@@ -4,6 +4,7 @@
 import { useMemo } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 import { MIN_PANEL_SHARE } from "../model/activePaneRoom";
+import { useTranslate } from "../model/i18n/localeStore";
 import { resolvePaneSpawn } from "../model/paneSpawn";
 import type { PaneLeaf, PaneNode, PaneSplit } from "../model/paneTree";
 import { useProfileStore } from "../model/profileStore";
@@ -16,6 +17,7 @@ import { DropOverlay } from "./DropOverlay";
 import { PaneHeader } from "./PaneHeader";
 import { SearchBar } from "./SearchBar";
 import { TerminalView } from "./TerminalView";
+import { ViewBoundary } from "./ViewBoundary";
 
 export interface PaneTreeViewProps {
   tabId: string;
@@ -30,12 +32,37 @@ const MIN_PANEL_SIZE = `${MIN_PANEL_SHARE}%`;
 const NO_ENV: [] = [];
 
 export function PaneTreeView({ node, ...rest }: PaneTreeViewProps) {
-  if (node.kind === "leaf") return <PaneLeafView leaf={node} {...rest} />;
+  if (node.kind === "leaf")
+    return (
+      <ViewBoundary resetKey={node} fallback={<FailedPane leafId={node.id} />}>
+        <PaneLeafView leaf={node} {...rest} />
+      </ViewBoundary>
+    );
   // A new split (a move, a split of a pane) gets a group of its own, seeded with its sizes.
   return <PaneSplitView key={node.id} split={node} {...rest} />;
 }
 
 type PlaceProps = Omit<PaneTreeViewProps, "node">;
+
+/** In the place of a pane that could not be drawn, which can still be closed; the others keep theirs. */
+function FailedPane({ leafId }: { leafId: string }) {
+  const t = useTranslate();
+  return (
+    <div className="pane view-failed">
+      <div className="pane-header">
+        <span className="pane-header-title">{t("pane.drawFailed")}</span>
+        <button
+          type="button"
+          className="pane-header-btn"
+          title={t("pane.close")}
+          onClick={() => workspaceStore.getState().closePane(leafId)}
+        >
+          ×
+        </button>
+      </div>
+    </div>
+  );
+}
 
 function PaneLeafView({ leaf, tabId, activeLeafId, tabActive }: PlaceProps & { leaf: PaneLeaf }) {
   const profiles = useProfileStore((s) => s.profiles);

@@ -6,10 +6,8 @@ import { useTranslate } from "../model/i18n/localeStore";
 import { profileColor, useProfileStore } from "../model/profileStore";
 import { useShellCatalog } from "../model/shellCatalog";
 import { useCloseOnOutsidePress, useOverlay } from "./overlay";
+import { placeProfileMenu, type MenuPlacement } from "./profileMenuPlacement";
 import { TabIcon } from "./TabIcon";
-
-/** The menu hangs this far below the top of the new-tab group. */
-const MENU_OFFSET_PX = 34;
 
 export interface ProfileMenuProps {
   /** The new-tab group the menu hangs from. */
@@ -23,18 +21,25 @@ export interface ProfileMenuProps {
   onClose(): void;
 }
 
-/** Where the menu stands: at the group's left edge, below its top; followed while the window resizes. */
-function useMenuPosition(anchor: RefObject<HTMLElement | null>, tabCount: number) {
-  const [position, setPosition] = useState({ left: 0, top: 0 });
+/** Where the menu stands (see `placeProfileMenu`); followed while the window resizes. */
+function useMenuPosition(
+  anchor: RefObject<HTMLElement | null>,
+  menu: RefObject<HTMLElement | null>,
+  tabCount: number,
+  profileCount: number,
+) {
+  const [position, setPosition] = useState<MenuPlacement>({ left: 0, top: 0, maxHeight: 0 });
   useLayoutEffect(() => {
     const measure = () => {
       const rect = anchor.current?.getBoundingClientRect();
-      if (rect) setPosition({ left: rect.left, top: rect.top + MENU_OFFSET_PX });
+      if (!rect) return;
+      const viewport = { width: window.innerWidth, height: window.innerHeight };
+      setPosition(placeProfileMenu(rect, menu.current?.offsetWidth ?? 0, viewport));
     };
     measure();
     window.addEventListener("resize", measure);
     return () => window.removeEventListener("resize", measure);
-  }, [anchor, tabCount]);
+  }, [anchor, menu, tabCount, profileCount]);
   return position;
 }
 
@@ -44,19 +49,21 @@ export function ProfileMenu({ anchor, toggle, tabCount, ...actions }: ProfileMen
   const profiles = useProfileStore((s) => s.profiles);
   const shells = useShellCatalog((s) => s.shells);
   const menu = useRef<HTMLDivElement>(null);
-  const position = useMenuPosition(anchor, tabCount);
+  const position = useMenuPosition(anchor, menu, tabCount, profiles.length);
   useOverlay(onClose);
   useCloseOnOutsidePress([menu, toggle], onClose);
 
   // Outside the title bar, so that the menu floats and blurs over the workspace below.
   return createPortal(
     <div className="newtab-menu" ref={menu} style={position} onPointerLeave={onClose}>
-      {profiles.map((profile) => (
-        <button type="button" key={profile.id} onClick={() => onAddTab(profile.id)}>
-          <TabIcon color={profileColor(profiles, shells, profile.id)} />
-          <span>{profile.name}</span>
-        </button>
-      ))}
+      <div className="newtab-menu-list">
+        {profiles.map((profile) => (
+          <button type="button" key={profile.id} onClick={() => onAddTab(profile.id)}>
+            <TabIcon color={profileColor(profiles, shells, profile.id)} />
+            <span>{profile.name}</span>
+          </button>
+        ))}
+      </div>
       <button type="button" className="newtab-menu-manage" onClick={onManage}>
         {t("tab.manageProfiles")}
       </button>

@@ -266,6 +266,32 @@ describe("new tabs and panes", () => {
     expect(menu()!.querySelectorAll(".tab-icon rect")[1].getAttribute("fill")).toBe("#e8532a");
   });
 
+  test("many_profiles_scroll_in_a_list_inside_the_window_and_the_manager_entry_stays_below_it", () => {
+    const many = Array.from({ length: 20 }, (_, i) => ({
+      id: `p${i}`,
+      name: `profile ${i}`,
+      shellId: "pwsh",
+    }));
+    profileStore.setState({ profiles: many, defaultProfileId: "p0" });
+    const height = window.innerHeight;
+    window.innerHeight = 320;
+    try {
+      render(<TabStrip />);
+      fireEvent.click(toggle());
+      const list = menu()!.querySelector(".newtab-menu-list")!;
+      expect(list.querySelectorAll("button")).toHaveLength(20);
+      expect([...menu()!.children].map((child) => child.className)).toEqual([
+        "newtab-menu-list",
+        "newtab-menu-manage",
+      ]);
+      // jsdom draws the group at 0, 0: the menu starts 34 down and keeps 4 from the bottom.
+      const style = (menu() as HTMLElement).style;
+      expect([style.top, style.maxHeight]).toEqual(["34px", `${320 - 4 - 34}px`]);
+    } finally {
+      window.innerHeight = height;
+    }
+  });
+
   test("without_loaded_profiles_the_menu_holds_only_the_manager_entry", () => {
     profileStore.setState({ profiles: [], defaultProfileId: "" });
     render(<TabStrip />);

@@ -1,6 +1,7 @@
 import { placePaneSettings } from "./paneSettingsPlacement";
 
-const WINDOW = { width: 1000, height: 680 };
+// The workspace starts below the 40 px title bar.
+const WINDOW = { width: 1000, height: 680, top: 40 };
 const header = (left: number, top: number, width: number) => ({
   left,
   top,
@@ -29,15 +30,30 @@ test.each([
     "stands_against_the_bottom_edge_when_it_fits_neither_below_nor_above",
     header(0, 150, 500),
     400,
-    { width: 1000, height: 480 },
-    { left: 6, top: 76, width: 488, maxHeight: 472 },
+    { width: 1000, height: 480, top: 40 },
+    { left: 6, top: 76, width: 488, maxHeight: 400 },
   ],
   [
-    "is_cut_to_the_window_height_and_scrolls_in_a_short_window",
+    "in_the_smallest_window_hangs_from_the_pane_s_top_below_the_title_bar_and_scrolls",
     header(0, 40, 480),
     400,
-    { width: 480, height: 320 },
-    { left: 6, top: 4, width: 468, maxHeight: 312 },
+    { width: 480, height: 320, top: 40 },
+    { left: 6, top: 40, width: 468, maxHeight: 276 },
+  ],
+  [
+    "a_low_pane_in_a_short_window_never_flips_over_the_title_bar",
+    // Above the header there are 230 px below the title bar; the popover needs 260.
+    header(0, 270, 480),
+    260,
+    { width: 480, height: 440, top: 40 },
+    { left: 6, top: 176, width: 468, maxHeight: 260 },
+  ],
+  [
+    "a_popover_taller_than_the_workspace_starts_at_its_top_and_scrolls",
+    header(200, 200, 300),
+    700,
+    WINDOW,
+    { left: 206, top: 40, width: 288, maxHeight: 636 },
   ],
   [
     "a_narrow_pane_gets_the_smallest_usable_width_kept_inside_the_window",
@@ -50,14 +66,14 @@ test.each([
     "a_window_narrower_than_that_width_gets_its_own_width_less_the_margins",
     header(0, 40, 200),
     200,
-    { width: 250, height: 680 },
+    { width: 250, height: 680, top: 40 },
     { left: 4, top: 64, width: 242, maxHeight: 672 },
   ],
 ])("%s", (_, box, height, viewport, expected) => {
   const placed = placePaneSettings(box, height, viewport);
   expect(placed).toEqual(expected);
   const bottom = placed.top + Math.min(height, placed.maxHeight);
-  expect(placed.top).toBeGreaterThanOrEqual(4);
+  expect(placed.top).toBeGreaterThanOrEqual(viewport.top);
   expect(bottom).toBeLessThanOrEqual(viewport.height - 4);
   expect(placed.left + placed.width).toBeLessThanOrEqual(viewport.width - 4);
 });

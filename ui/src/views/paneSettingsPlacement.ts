@@ -1,5 +1,5 @@
 // Where the pane settings stand in the window: hanging from the pane's header, inset from the pane's
-// sides, and always wholly inside the window, however small or low the pane is.
+// sides, and always wholly inside the window below the title bar, however small or low the pane is.
 
 /** The popover keeps this far from the window's edges. */
 export const WINDOW_MARGIN_PX = 4;
@@ -18,6 +18,8 @@ export interface HeaderBox {
 export interface Viewport {
   width: number;
   height: number;
+  /** The top of the workspace: the popover never covers the title bar above it. */
+  top: number;
 }
 
 export interface Placement {
@@ -31,8 +33,10 @@ export interface Placement {
 const clamp = (value: number, low: number, high: number) => Math.max(low, Math.min(value, high));
 
 /**
- * Below the header when the popover fits there; else above it (flipped) when it fits there; else
- * against the window's bottom edge. `height` is the popover's natural height.
+ * Below the header when the popover fits there; else above it (flipped) when it fits there below the
+ * title bar; else as low as it fits whole, but never over the title bar: from there down to the
+ * window's bottom edge it scrolls what does not fit.
+ * `height` is the popover's natural height.
  */
 export function placePaneSettings(
   header: HeaderBox,
@@ -48,12 +52,12 @@ export function placePaneSettings(
     WINDOW_MARGIN_PX,
     viewport.width - WINDOW_MARGIN_PX - width,
   );
+  const bottomEdge = viewport.height - WINDOW_MARGIN_PX;
   const maxHeight = viewport.height - 2 * WINDOW_MARGIN_PX;
-  const shown = Math.min(height, maxHeight);
-  const lowest = viewport.height - WINDOW_MARGIN_PX - shown;
-  let top: number;
-  if (header.bottom <= lowest) top = header.bottom;
-  else if (header.top - shown >= WINDOW_MARGIN_PX) top = header.top - shown;
-  else top = lowest;
-  return { left, top: Math.max(WINDOW_MARGIN_PX, top), width, maxHeight };
+  if (header.bottom + Math.min(height, maxHeight) <= bottomEdge)
+    return { left, top: header.bottom, width, maxHeight };
+  if (header.top - height >= viewport.top)
+    return { left, top: header.top - height, width, maxHeight };
+  const top = Math.max(viewport.top, bottomEdge - height);
+  return { left, top, width, maxHeight: bottomEdge - top };
 }

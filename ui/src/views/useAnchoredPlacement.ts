@@ -30,6 +30,7 @@ export function useAnchoredPlacement(
         : placePaneSettings(header.getBoundingClientRect(), popover.scrollHeight, {
             width: window.innerWidth,
             height: window.innerHeight,
+            top: document.querySelector(".workspace")?.getBoundingClientRect().top ?? 0,
           });
       setPlacement((previous) => (samePlacement(previous, next) ? previous : next));
     };
