@@ -13,7 +13,10 @@ import { parseArgs } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
 import { ensureInputs } from "../compare/inputs.mjs";
 import { rssOf, pssOf, totalMiB } from "../compare/process_tree.mjs";
+import { allowedCores, busyCores } from "../compare/busy_cores.mjs";
+import { threadBreakdown } from "../compare/report.mjs";
 import { median } from "../compare/stats.mjs";
+import { spent, threadTimes, totals } from "../compare/thread_cpu.mjs";
 import { launch, Session } from "../compare/terminals.mjs";
 import { freshFolders } from "../../../tests/e2e/lib/app.mjs";
 import { waitFor } from "../../../tests/e2e/lib/wait.mjs";
@@ -28,6 +31,7 @@ const { values: options } = parseArgs({
     size: { type: "string", default: "121x31" },
     "flood-seconds": { type: "string", default: "30" },
     inputs: { type: "string", default: "/tmp/paneloom-bench-inputs" },
+    "busy-cores": { type: "string", default: "0" },
   },
 });
 const runs = Number(options.runs);
@@ -130,14 +134,14 @@ function open(site, params) {
     shell,
   );
   const session = new Session({ shell, child, mainPids: () => [child.pid] });
-  const report = (key, timeout) =>
+  const report = (key, timeout, interval = 50) =>
     waitFor(
       () => {
         const error = site.reports.find((fields) => fields.error);
         if (error) throw new Error(error.error);
         return site.reports.find((fields) => key in fields);
       },
-      { timeout, message: `the page's "${key}" report` },
+      { timeout, interval, message: `the page's "${key}" report` },
     );
   return { session, report };
 }
@@ -148,7 +152,11 @@ async function throughput(site, input) {
     input: `/inputs/${input}`,
   });
   try {
-    return (await report("seconds", 180000)).seconds;
+    await report("writing", 60000, 10);
+    const tree = await session.tree();
+    const before = threadTimes(tree);
+    const { seconds } = await report("seconds", 180000, 20);
+    return { seconds, threads: spent(before, threadTimes(tree)) };
   } finally {
     await session.stop();
   }
@@ -196,12 +204,20 @@ const site = await startServer(pageFiles(), inputs);
 const tuning = webProcessTuning();
 Object.assign(process.env, tuning);
 log(`web process variables as Paneloom sets them: ${JSON.stringify(tuning)}`);
+const busy = busyCores(Number(options["busy-cores"]));
+if (busy.cores.length) log(`busy loops on cores ${busy.cores.join(",")}`);
 const samples = { cat: [], seq: [], sgr: [], rss: [], pss: [] };
+const threadRuns = { cat: [], seq: [], sgr: [] };
 for (let round = 1; round <= runs; round++) {
   for (const name of Object.keys(inputs)) {
-    const seconds = await throughput(site, name);
+    const { seconds, threads } = await throughput(site, name);
     samples[name].push(seconds);
-    log(`round ${round}: ${name} ${seconds.toFixed(2)} s`);
+    threadRuns[name].push({ seconds, threads });
+    const sum = totals(threads, seconds);
+    log(
+      `round ${round}: ${name} ${seconds.toFixed(2)} s, ${sum.cpu.toFixed(1)} CPU-s, ` +
+        `${sum.busyCores.toFixed(1)} cores busy, ${sum.waitingThreads.toFixed(1)} threads waiting`,
+    );
   }
   const memory = await idle(site);
   samples.rss.push(memory.rss);
@@ -211,6 +227,7 @@ for (let round = 1; round <= runs; round++) {
   );
 }
 const peak = await flood(site);
+busy.stop();
 
 const range = (values, digits) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
@@ -223,7 +240,44 @@ console.log(`| seq 1 1000000, s | ${range(samples.seq, 2)} |`);
 console.log(`| 20 MiB SGR lines, s | ${range(samples.sgr, 2)} |`);
 console.log(`| idle RSS of the tree, MiB | ${range(samples.rss, 0)} |`);
 console.log(`| idle PSS of the tree, MiB | ${range(samples.pss, 0)} |`);
+for (const name of Object.keys(threadRuns)) {
+  const runsOf = threadRuns[name];
+  const of = (pick) =>
+    runsOf.map((run) => pick(totals(run.threads, run.seconds)));
+  console.log(
+    `| ${name}: CPU-s of the tree | ${range(
+      of((t) => t.cpu),
+      1,
+    )} |`,
+  );
+  console.log(
+    `| ${name}: cores busy | ${range(
+      of((t) => t.busyCores),
+      1,
+    )} |`,
+  );
+  console.log(
+    `| ${name}: threads waiting to run | ${range(
+      of((t) => t.waitingThreads),
+      1,
+    )} |`,
+  );
+}
 console.log(
   `| peak RSS in a ${floodSeconds} s flood, MiB | ${Math.round(peak)} |`,
+);
+console.log(
+  threadBreakdown(
+    Object.fromEntries(
+      Object.entries(threadRuns).map(([name, runs]) => [name, { floor: runs }]),
+    ),
+    ["floor"],
+  ),
+);
+console.log(
+  `on cores ${allowedCores().join(",")}` +
+    (busy.cores.length
+      ? `, of them ${busy.cores.join(",")} busy with loops`
+      : ""),
 );
 site.server.close();

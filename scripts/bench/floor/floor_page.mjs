@@ -90,6 +90,8 @@ async function main() {
     await feed(term, yesFor(Number(params.get("seconds"))));
     return report({ done: true });
   }
+  // The benchmark reads the threads' times as this report arrives.
+  await report({ writing: true });
   const start = performance.now();
   await feed(term, slices(data));
   report({ seconds: (performance.now() - start) / 1000, bytes: data.length });
