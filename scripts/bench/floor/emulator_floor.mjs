@@ -4,7 +4,12 @@
 // throughput and its process tree's memory in the compare benchmark's terms. Run it through
 // scripts/bench/emulator_floor.
 import { execFileSync } from "node:child_process";
-import { createReadStream, existsSync, readFileSync } from "node:fs";
+import {
+  createReadStream,
+  existsSync,
+  readdirSync,
+  readFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -63,20 +68,31 @@ function pageFiles() {
 }
 
 /**
- * The variables Paneloom sets for its web process, read from the host's table so both run alike; values
- * already in the environment win there too.
+ * The variables Paneloom sets for its web process, read from the host's table so both run alike (those
+ * marked for software GL only where /dev/dri has no render node, as the host decides); values already
+ * in the environment win there too.
  */
 function webProcessTuning() {
   const source = readFileSync(
     resolve(here, "../../../src/platform/window/gtk_web_process_tuning.cpp"),
     "utf8",
   );
-  const table = [...source.matchAll(/Variable\{"(\w+)", "([^"]*)"\}/g)];
+  const table = [
+    ...source.matchAll(/Variable\{"(\w+)", "([^"]*)"(, true)?\}/g),
+  ];
   if (table.length === 0)
     throw new Error("no web process variables found in web_process_tuning.cpp");
+  let nodes = [];
+  try {
+    nodes = readdirSync("/dev/dri");
+  } catch {
+    // no graphics devices at all
+  }
+  const hardwareGl = nodes.some((name) => name.startsWith("renderD"));
   const variables = {};
-  for (const [, name, value] of table)
-    if (!(name in process.env)) variables[name] = value;
+  for (const [, name, value, softwareOnly] of table)
+    if (!(name in process.env) && !(softwareOnly && hardwareGl))
+      variables[name] = value;
   return variables;
 }
 

@@ -5,10 +5,28 @@
 //   `cat` ran twice as fast (fewer fresh pages to fault in).
 // - The page is painted on the processor, not through GL: where GL is software (as on machines
 //   without a graphics card) that is as fast and keeps about 45 MiB less in the web process.
+// - Where the only GL is software, the page is not composited at all: Mesa's software GL otherwise
+//   composites every frame on four threads of its own, which cost about as much processor time as
+//   the page itself during a flood of output and starve it on a busy machine. With a graphics card
+//   compositing stays on, as the engine chooses.
 // They stay in the host's environment for every web process, a restarted one too; shells started
 // later never get them.
+#include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace paneloom::platform::window {
+
+struct WebProcessVariable {
+  std::string_view name;
+  std::string_view value;
+};
+
+/** Whether `dri_folder` (the kernel's /dev/dri) holds a render node, through which GL reaches a card. */
+bool has_render_node(const std::filesystem::path& dri_folder);
+
+/** The variables for the web processes, given whether GL can reach a graphics card. */
+std::vector<WebProcessVariable> web_process_variables(bool hardware_gl);
 
 /** Sets each variable the user's environment does not give. Before any other thread starts. */
 void tune_web_processes();
