@@ -37,6 +37,7 @@ const { values: options } = parseArgs({
     "flood-seconds": { type: "string", default: "30" },
     inputs: { type: "string", default: "/tmp/paneloom-bench-inputs" },
     "busy-cores": { type: "string", default: "0" },
+    carriage: { type: "boolean", default: false },
   },
 });
 const runs = Number(options.runs);
@@ -166,6 +167,7 @@ async function throughput(site, input) {
   const { session, report } = open(site, {
     workload: "file",
     input: `/inputs/${input}`,
+    ...(options.carriage ? { carriage: "1" } : {}),
   });
   try {
     await report("writing", 60000, 10);
@@ -248,7 +250,8 @@ busy.stop();
 const range = (values, digits) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
 console.log(
-  `| xterm.js alone in MiniBrowser, ${cols}×${rows} | median (range) |`,
+  `| xterm.js alone in MiniBrowser, ${cols}×${rows}` +
+    `${options.carriage ? ", fed as the host carries output" : ""} | median (range) |`,
 );
 console.log("| --- | --- |");
 console.log(`| cat 100 MiB base64, s | ${range(samples.cat, 2)} |`);
