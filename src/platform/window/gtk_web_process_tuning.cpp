@@ -20,7 +20,7 @@ struct Variable {
 constexpr std::array kVariables{
     Variable{"JSC_forceRAMSize", "536870912"},  // 512 MiB: 128 MiB to 512 MiB measured alike
     Variable{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
-    Variable{"WEBKIT_DISABLE_COMPOSITING_MODE", "1", true},
+    Variable{"LP_NUM_THREADS", "0", true},
 };
 
 }  // namespace

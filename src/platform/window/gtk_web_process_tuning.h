@@ -5,10 +5,11 @@
 //   `cat` ran twice as fast (fewer fresh pages to fault in).
 // - The page is painted on the processor, not through GL: where GL is software (as on machines
 //   without a graphics card) that is as fast and keeps about 45 MiB less in the web process.
-// - Where the only GL is software, the page is not composited at all: Mesa's software GL otherwise
-//   composites every frame on four threads of its own, which cost about as much processor time as
-//   the page itself during a flood of output and starve it on a busy machine. With a graphics card
-//   compositing stays on, as the engine chooses.
+// - Where the only GL is software, it draws on the compositor's own thread: Mesa's software GL
+//   otherwise spreads every frame over four threads of its own, which during a flood of output took
+//   more processor time than the page, kept three more threads waiting to run and made `cat` slower.
+//   Turning compositing off instead moved the painting onto the page's thread and made `cat` slower
+//   still. A graphics card's GL never reads the variable; it is not set there at all.
 // They stay in the host's environment for every web process, a restarted one too; shells started
 // later never get them.
 #include <filesystem>

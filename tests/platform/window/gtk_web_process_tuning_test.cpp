@@ -18,11 +18,10 @@ bool sets(const std::vector<WebProcessVariable>& variables, std::string_view nam
   return std::ranges::any_of(variables, [&](const auto& v) { return v.name == name && v.value == value; });
 }
 
-TEST(WebProcessTuning, software_gl_turns_compositing_off_and_a_graphics_card_keeps_it) {
-  EXPECT_TRUE(sets(web_process_variables(false), "WEBKIT_DISABLE_COMPOSITING_MODE", "1"));
-  EXPECT_FALSE(std::ranges::any_of(web_process_variables(true), [](const auto& v) {
-    return v.name == "WEBKIT_DISABLE_COMPOSITING_MODE";
-  }));
+TEST(WebProcessTuning, software_gl_draws_on_the_compositors_thread_and_a_graphics_card_is_left_alone) {
+  EXPECT_TRUE(sets(web_process_variables(false), "LP_NUM_THREADS", "0"));
+  EXPECT_FALSE(std::ranges::any_of(web_process_variables(true),
+                                   [](const auto& v) { return v.name == "LP_NUM_THREADS"; }));
 }
 
 TEST(WebProcessTuning, heap_and_painting_are_set_either_way) {
