@@ -7,9 +7,11 @@
 //   without a graphics card) that is as fast and keeps about 45 MiB less in the web process.
 // - Where the only GL is software, it draws on the compositor's own thread: Mesa's software GL
 //   otherwise spreads every frame over four threads of its own, which during a flood of output took
-//   more processor time than the page, kept three more threads waiting to run and made `cat` slower.
-//   Turning compositing off instead moved the painting onto the page's thread and made `cat` slower
-//   still. A graphics card's GL never reads the variable; it is not set there at all.
+//   more processor time than the page, kept three more threads waiting to run and made `cat` slower
+//   (with two of four cores busy: 17 CPU-seconds against 11; `seq` and coloured lines, which draw
+//   fewer frames, took up to a sixth longer). Turning compositing off instead moved the painting
+//   onto the page's thread and made `cat` slower still. A graphics card's GL never reads the
+//   variable; it is not set there at all.
 // They stay in the host's environment for every web process, a restarted one too; shells started
 // later never get them.
 #include <filesystem>
