@@ -19,7 +19,13 @@ struct Entry {
   const std::uint64_t id;
   DrainWindow window;
   std::deque<std::string> queued;
-  std::deque<std::size_t> delivered;  // sizes of delivered, unacknowledged messages, oldest first
+  struct Delivered {
+    std::size_t size;
+    DrainWindow::Clock::time_point at;
+    bool into_idle_page;  // nothing else of this channel was unacknowledged when it went
+  };
+
+  std::deque<Delivered> delivered;  // delivered, unacknowledged messages, oldest first
   std::size_t in_flight = 0;
   std::size_t waiting = 0;
   std::size_t handles = 0;  // the host's channels on it that still exist
@@ -136,6 +142,7 @@ std::optional<DeliveryBatch> ChannelHub::take_batch() {
   std::lock_guard lock(state_->mutex);
   DeliveryBatch batch;
   std::unordered_map<std::uint64_t, std::size_t> group_of;
+  const auto now = DrainWindow::Clock::now();
   while (!state_->ready.empty() && batch.bytes < state_->limits.batch_bytes) {
     std::shared_ptr<Entry> entry = std::move(state_->ready.front());
     state_->ready.pop_front();
@@ -152,7 +159,7 @@ std::optional<DeliveryBatch> ChannelHub::take_batch() {
       std::string& message = entry->queued.front();
       taken += message.size();
       batch.bytes += message.size();
-      entry->delivered.push_back(message.size());
+      entry->delivered.push_back({message.size(), now, entry->delivered.empty()});
       messages.push_back(std::move(message));
       entry->queued.pop_front();
     }
@@ -173,14 +180,17 @@ void ChannelHub::acknowledge(std::uint64_t id, std::size_t count) {
   const auto found = state_->entries.find(id);
   if (found == state_->entries.end()) return;
   Entry& entry = *found->second;
+  const auto now = DrainWindow::Clock::now();
   std::size_t freed = 0;
   for (; count > 0 && !entry.delivered.empty(); --count) {
-    freed += entry.delivered.front();
+    const auto& message = entry.delivered.front();
+    if (message.into_idle_page) entry.window.idle_round_trip(now - message.at);
+    freed += message.size;
     entry.delivered.pop_front();
   }
   if (freed == 0) return;
   entry.in_flight -= freed;
-  entry.window.acknowledged(freed, DrainWindow::Clock::now());
+  entry.window.acknowledged(freed, now);
   entry.space.notify_all();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // How many bytes a channel may have in flight: about what the page handles in `drain_time`, so that
 // output still on its way when a shell stops (Ctrl+C) is drawn that soon, whether the page takes
-// plain text quickly or line feeds slowly; never more than the memory bound.
+// plain text quickly or line feeds slowly; never more than the memory bound. On top of that comes
+// what the page handles while a message travels to it and its acknowledgement back: without it, once
+// the way there and back takes longer than the drain time (a busy machine), the page waits for
+// output, the rate it shows drops with it, and the window shrinks to its least.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 
 namespace paneloom::shell {
 
@@ -26,8 +30,15 @@ class DrainWindow {
   void held() { held_ = true; }
 
   /**
+   * A message that reached the page when it had nothing else to handle was acknowledged
+   * `round_trip` after it was sent: the way there and back, with none of the page's backlog in it.
+   */
+  void idle_round_trip(Clock::duration round_trip);
+
+  /**
    * The page handled `count` bytes by `now`. Once a measuring span has passed in which the page
-   * set the pace, the window becomes its rate times the drain time.
+   * set the pace, the window becomes its rate times the drain time and the shortest idle round
+   * trip of the latest span that had one (at most four drain times).
    */
   void acknowledged(std::size_t count, Clock::time_point now);
 
@@ -38,6 +49,8 @@ class DrainWindow {
   bool measuring_ = false;
   Clock::time_point span_start_{};
   std::size_t span_bytes_ = 0;
+  std::optional<Clock::duration> span_round_trip_;
+  Clock::duration round_trip_{};
 };
 
 }  // namespace paneloom::shell

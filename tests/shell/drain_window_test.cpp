@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
+
 namespace paneloom::shell {
 namespace {
 
@@ -80,6 +85,95 @@ TEST(DrainWindow, a_window_that_starves_a_fast_page_widens_until_the_page_sets_t
     span_of(window, now, handled, 25ms);
   }
   EXPECT_EQ(window.bytes(), 800'000u);
+}
+
+TEST(DrainWindow, the_way_to_the_page_and_back_is_added_to_the_drain_time) {
+  const struct {
+    const char* what;
+    std::vector<Clock::duration> round_trips;
+    std::size_t window;
+  } cases[] = {
+      {"no idle round trip yet", {}, 80'000},
+      {"one of 40 ms", {40ms}, 120'000},
+      {"the shortest of a span counts", {60ms, 20ms, 40ms}, 100'000},
+      {"at most four drain times", {900ms}, 400'000},
+  };
+  for (const auto& c : cases) {
+    auto now = Clock::time_point{} + 1s;
+    auto window = started(now);
+    for (const auto round_trip : c.round_trips) window.idle_round_trip(round_trip);
+    span_of(window, now, 40'000, 40ms);  // 1,000 bytes a millisecond
+    EXPECT_EQ(window.bytes(), c.window) << c.what;
+  }
+}
+
+TEST(DrainWindow, a_round_trip_holds_for_later_spans_until_a_span_measures_another) {
+  auto now = Clock::time_point{} + 1s;
+  auto window = started(now);
+  window.idle_round_trip(40ms);
+  span_of(window, now, 100'000, 40ms);
+  span_of(window, now, 100'000, 40ms);
+  EXPECT_EQ(window.bytes(), 300'000u);
+  window.idle_round_trip(0ms);
+  span_of(window, now, 100'000, 40ms);
+  EXPECT_EQ(window.bytes(), 200'000u);
+}
+
+// A page that handles 5,000 bytes a millisecond behind a way there and back of 100 ms (50 ms each
+// way, longer than the drain time), fed 8,000-byte messages by a producer that is always ahead, in steps of a millisecond, with
+// the hub's part played here: a message sent while nothing is unacknowledged reports its round trip.
+// Returns the bytes the page handled in the second second.
+std::size_t page_bytes_in_the_second_second(bool report_round_trips) {
+  constexpr std::size_t kRate = 5'000;
+  constexpr std::size_t kMessage = 8'000;
+  constexpr auto kOneWay = 50ms;
+  struct Message {
+    Clock::time_point sent;
+    Clock::time_point arrives;
+    bool into_idle_page;
+    std::size_t left = kMessage;
+  };
+  auto now = Clock::time_point{} + 1s;
+  DrainWindow window(DrainLimits{.min_bytes = 64'000, .max_bytes = 4'000'000, .drain_time = 80ms});
+  std::deque<Message> unacknowledged;  // oldest first; the page handles them in order
+  std::deque<std::pair<Clock::time_point, Message>> acks;
+  std::size_t in_flight = 0;
+  std::size_t handled_late = 0;
+  const auto end = now + 2s;
+  for (; now < end; now += 1ms) {
+    while (!acks.empty() && acks.front().first <= now) {
+      const Message message = acks.front().second;
+      acks.pop_front();
+      if (report_round_trips && message.into_idle_page) window.idle_round_trip(now - message.sent);
+      in_flight -= kMessage;
+      window.acknowledged(kMessage, now);
+    }
+    while (in_flight == 0 || in_flight + kMessage <= window.bytes()) {
+      unacknowledged.push_back({now, now + kOneWay, in_flight == 0});
+      in_flight += kMessage;
+    }
+    window.held();
+    std::size_t budget = kRate;
+    while (budget > 0 && !unacknowledged.empty() && unacknowledged.front().arrives <= now) {
+      Message& message = unacknowledged.front();
+      const std::size_t taken = std::min(budget, message.left);
+      message.left -= taken;
+      budget -= taken;
+      if (now >= end - 1s) handled_late += taken;
+      if (message.left == 0) {
+        acks.emplace_back(now + kOneWay, message);
+        unacknowledged.pop_front();
+      }
+    }
+  }
+  return handled_late;
+}
+
+TEST(DrainWindow, a_slow_way_to_the_page_no_longer_leaves_the_page_waiting_for_output) {
+  const std::size_t page_rate_per_second = 5'000'000;
+  EXPECT_GE(page_bytes_in_the_second_second(true), page_rate_per_second * 95 / 100);
+  // What the rate alone gives: the window shrinks to its least, and the page mostly waits.
+  EXPECT_LT(page_bytes_in_the_second_second(false), page_rate_per_second * 30 / 100);
 }
 
 }  // namespace

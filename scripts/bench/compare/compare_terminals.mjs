@@ -6,7 +6,8 @@ import { resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
 import { ensureInputs } from "./inputs.mjs";
-import { peakBreakdown, table } from "./report.mjs";
+import { allowedCores, busyCores } from "./busy_cores.mjs";
+import { peakBreakdown, table, threadBreakdown } from "./report.mjs";
 import { waitForPrompt } from "./screen.mjs";
 import { prepareShell, terminalSize } from "./shell_setup.mjs";
 import { alacritty, gnomeTerminal, paneloom } from "./terminals.mjs";
@@ -26,6 +27,7 @@ const { values: options } = parseArgs({
       default: workloads.map((w) => w.name).join(","),
     },
     inputs: { type: "string", default: "/tmp/paneloom-bench-inputs" },
+    "busy-cores": { type: "string", default: "0" },
   },
 });
 const runs = Number(options.runs ?? (options.quick ? 1 : 3));
@@ -96,6 +98,8 @@ async function warmUp() {
 
 const began = Date.now();
 log(`load average at start: ${load()} on ${cpus().length} cores`);
+const busy = busyCores(Number(options["busy-cores"]));
+if (busy.cores.length) log(`busy loops on cores ${busy.cores.join(",")}`);
 const inputs = ensureInputs(options.inputs);
 const { size, sizes } = await warmUp();
 
@@ -129,12 +133,21 @@ for (let round = 0; round < runs; round++) {
   }
 }
 
+busy.stop();
+
 const names = present.map((t) => t.name);
 console.log(table(results, names));
+console.log(threadBreakdown(results, names));
 const breakdown = peakBreakdown(results);
 if (breakdown) console.log(`\nPaneloom at its flood peak: ${breakdown}`);
 console.log(
   `columns × rows: ${names.map((name) => `${name} ${sizes[name].cols}×${sizes[name].rows}`).join(", ")}`,
+);
+console.log(
+  `on cores ${allowedCores().join(",")}` +
+    (busy.cores.length
+      ? `, of them ${busy.cores.join(",")} busy with loops`
+      : ""),
 );
 console.log(
   `${runs} round(s), flood ${floodSeconds} s; took ${Math.round((Date.now() - began) / 1000)} s; ` +

@@ -1,9 +1,14 @@
 // Functions run inside Paneloom's page through WebDriver: when typed characters reach the DOM, and how
 // the page's own timers and host commands fare while a pane floods.
 
-/** Records the epoch time at which each further "x" appears in the first pane's rows. */
+/**
+ * Records the epoch time at which each further "x" appears in the first pane's rows, which live in
+ * the shadow root of the pane's terminal surface.
+ */
 export function watchTypedCharacters() {
-  const rows = document.querySelector(".pane .xterm-rows");
+  const surface = document.querySelector(".pane .terminal-surface");
+  const rows = surface?.shadowRoot?.querySelector(".xterm-rows");
+  if (!rows) throw new Error("no terminal rows in the first pane's surface");
   const count = () => (rows.textContent.match(/x/g) ?? []).length;
   const base = count();
   const times = (window.__benchTypedTimes = []);

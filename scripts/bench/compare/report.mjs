@@ -1,6 +1,7 @@
 // The benchmark's table: per figure the median of each terminal's samples, Paneloom's speed as a ratio
 // to each peer's (> 1: Paneloom is faster) and the figure's target, which is information, never a verdict.
 import { median, percentile } from "./stats.mjs";
+import { totals } from "./thread_cpu.mjs";
 
 const fixed = (digits) => (value) =>
   Number.isFinite(value) ? value.toFixed(digits) : "–";
@@ -52,6 +53,27 @@ const figures = [
     ratio: true,
     target: "> 1 vs gnome-terminal",
   },
+  ...["cat", "seq", "sgr"].flatMap((workload) => [
+    {
+      label: `${workload}: CPU-s of the tree`,
+      workload,
+      pick: (s) => s.threads && totals(s.threads, s.seconds).cpu,
+      format: one,
+      target: workload === "cat" ? "Paneloom ≤ 10" : undefined,
+    },
+    {
+      label: `${workload}: cores busy`,
+      workload,
+      pick: (s) => s.threads && totals(s.threads, s.seconds).busyCores,
+      format: one,
+    },
+    {
+      label: `${workload}: threads waiting to run`,
+      workload,
+      pick: (s) => s.threads && totals(s.threads, s.seconds).waitingThreads,
+      format: one,
+    },
+  ]),
   {
     label: "start → first prompt, ms",
     workload: "start",
@@ -201,4 +223,56 @@ export function peakBreakdown(results) {
     .sort((a, b) => b[1] - a[1])
     .map(([name, mib]) => `${name} ${whole(mib)} MiB`)
     .join(", ");
+}
+
+/**
+ * Per timed workload and terminal, the threads that spent the most (over a tenth of a CPU-second),
+ * as medians over the runs of CPU-seconds and seconds waiting to run; a pool's threads are one row.
+ */
+export function threadBreakdown(results, terminals, { rows = 12 } = {}) {
+  const lines = [];
+  for (const workload of ["cat", "seq", "sgr"])
+    for (const terminal of terminals) {
+      const samples = (results[workload]?.[terminal] ?? []).filter(
+        (sample) => sample.threads,
+      );
+      if (samples.length === 0) continue;
+      const groups = new Map();
+      for (const sample of samples)
+        for (const row of sample.threads) {
+          const key = `${row.process} ${row.thread}`;
+          const group = groups.get(key) ?? {
+            count: row.count,
+            cpu: [],
+            wait: [],
+          };
+          group.cpu.push(row.cpu);
+          group.wait.push(row.wait);
+          groups.set(key, group);
+        }
+      // A thread missing from a run spent nothing in it.
+      const pad = (values) => [
+        ...values,
+        ...Array(samples.length - values.length).fill(0),
+      ];
+      const ranked = [...groups]
+        .map(([name, g]) => ({
+          name,
+          count: g.count,
+          cpu: median(pad(g.cpu)),
+          wait: median(pad(g.wait)),
+        }))
+        .filter((row) => row.cpu >= 0.1)
+        .sort((a, b) => b.cpu - a.cpu)
+        .slice(0, rows);
+      const wall = median(samples.map((sample) => sample.seconds));
+      lines.push(
+        `\n${workload} in ${terminal} (median wall ${two(wall)} s): thread, CPU-s, s waiting to run`,
+      );
+      for (const row of ranked)
+        lines.push(
+          `  ${row.name}${row.count > 1 ? ` ×${row.count}` : ""}: ${two(row.cpu)}, ${two(row.wait)}`,
+        );
+    }
+  return lines.join("\n");
 }

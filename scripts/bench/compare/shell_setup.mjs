@@ -18,6 +18,7 @@ export function prepareShell(job = null) {
     folders,
     rc: join(folders.home, ".bashrc"),
     result: file("result"),
+    started: file("started"),
     size: file("size"),
   };
   const [r, g, b] = promptColour;
@@ -34,9 +35,13 @@ export function prepareShell(job = null) {
   return shell;
 }
 
-/** Shell text that runs `command` and writes its wall time in microseconds to the result file. */
+/**
+ * Shell text that runs `command` and writes its wall time in microseconds to the result file; the
+ * started file appears just before it runs.
+ */
 export function timedJob(command, shell) {
   return [
+    `: > ${shell.started}`,
     "s=$(date +%s%N)",
     command,
     "e=$(date +%s%N)",
@@ -48,9 +53,18 @@ export function timedJob(command, shell) {
 export async function jobSeconds(shell, { timeout = 300000 } = {}) {
   const text = await waitFor(
     () => existsSync(shell.result) && readFileSync(shell.result, "utf8"),
-    { timeout, interval: 100, message: "the job's wall time" },
+    { timeout, interval: 20, message: "the job's wall time" },
   );
   return Number(text) / 1e6;
+}
+
+/** Resolves once the job is about to run. */
+export function jobStarted(shell, { timeout = 120000 } = {}) {
+  return waitFor(() => existsSync(shell.started), {
+    timeout,
+    interval: 10,
+    message: "the job's start",
+  });
 }
 
 /** {rows, cols} of the shell's terminal at its last prompt, or null before one. */

@@ -17,7 +17,13 @@ import {
   promptBox,
   waitForPrompt,
 } from "./screen.mjs";
-import { jobSeconds, prepareShell, timedJob } from "./shell_setup.mjs";
+import {
+  jobSeconds,
+  jobStarted,
+  prepareShell,
+  timedJob,
+} from "./shell_setup.mjs";
+import { spent, threadTimes, totals } from "./thread_cpu.mjs";
 
 const epochMs = () => performance.timeOrigin + performance.now();
 
@@ -43,17 +49,28 @@ async function startFresh(context, shell, { automation = false } = {}) {
 const msText = (value) =>
   Number.isFinite(value) ? `${Math.round(value)} ms` : "–";
 
+/** The job's wall time, and what every thread of the terminal's tree spent while it ran. */
 function timed(name, command) {
   return {
     name,
-    brief: (sample) => `${sample.seconds.toFixed(2)} s`,
+    brief: (s) => {
+      const sum = totals(s.threads, s.seconds);
+      return (
+        `${s.seconds.toFixed(2)} s, ${sum.cpu.toFixed(1)} CPU-s, ` +
+        `${sum.busyCores.toFixed(1)} cores busy, ${sum.waitingThreads.toFixed(1)} threads waiting`
+      );
+    },
     async run(context) {
       const shell = prepareShell((s) => timedJob(command(context.inputs), s));
       const session = await context.terminal.start(shell, {
         size: context.size,
       });
       try {
-        return { seconds: await jobSeconds(shell) };
+        await jobStarted(shell);
+        const tree = await session.tree();
+        const before = threadTimes(tree);
+        const seconds = await jobSeconds(shell);
+        return { seconds, threads: spent(before, threadTimes(tree)) };
       } finally {
         await session.stop();
       }

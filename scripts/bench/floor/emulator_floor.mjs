@@ -4,7 +4,12 @@
 // throughput and its process tree's memory in the compare benchmark's terms. Run it through
 // scripts/bench/emulator_floor.
 import { execFileSync } from "node:child_process";
-import { createReadStream, existsSync, readFileSync } from "node:fs";
+import {
+  createReadStream,
+  existsSync,
+  readdirSync,
+  readFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -13,7 +18,10 @@ import { parseArgs } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
 import { ensureInputs } from "../compare/inputs.mjs";
 import { rssOf, pssOf, totalMiB } from "../compare/process_tree.mjs";
+import { allowedCores, busyCores } from "../compare/busy_cores.mjs";
+import { threadBreakdown } from "../compare/report.mjs";
 import { median } from "../compare/stats.mjs";
+import { spent, threadTimes, totals } from "../compare/thread_cpu.mjs";
 import { launch, Session } from "../compare/terminals.mjs";
 import { freshFolders } from "../../../tests/e2e/lib/app.mjs";
 import { waitFor } from "../../../tests/e2e/lib/wait.mjs";
@@ -28,6 +36,8 @@ const { values: options } = parseArgs({
     size: { type: "string", default: "121x31" },
     "flood-seconds": { type: "string", default: "30" },
     inputs: { type: "string", default: "/tmp/paneloom-bench-inputs" },
+    "busy-cores": { type: "string", default: "0" },
+    carriage: { type: "boolean", default: false },
   },
 });
 const runs = Number(options.runs);
@@ -59,20 +69,31 @@ function pageFiles() {
 }
 
 /**
- * The variables Paneloom sets for its web process, read from the host's table so both run alike; values
- * already in the environment win there too.
+ * The variables Paneloom sets for its web process, read from the host's table so both run alike (those
+ * marked for software GL only where /dev/dri has no render node, as the host decides); values already
+ * in the environment win there too.
  */
 function webProcessTuning() {
   const source = readFileSync(
     resolve(here, "../../../src/platform/window/gtk_web_process_tuning.cpp"),
     "utf8",
   );
-  const table = [...source.matchAll(/Variable\{"(\w+)", "([^"]*)"\}/g)];
+  const table = [
+    ...source.matchAll(/Variable\{"(\w+)", "([^"]*)"(, true)?\}/g),
+  ];
   if (table.length === 0)
     throw new Error("no web process variables found in web_process_tuning.cpp");
+  let nodes = [];
+  try {
+    nodes = readdirSync("/dev/dri");
+  } catch {
+    // no graphics devices at all
+  }
+  const hardwareGl = nodes.some((name) => name.startsWith("renderD"));
   const variables = {};
-  for (const [, name, value] of table)
-    if (!(name in process.env)) variables[name] = value;
+  for (const [, name, value, softwareOnly] of table)
+    if (!(name in process.env) && !(softwareOnly && hardwareGl))
+      variables[name] = value;
   return variables;
 }
 
@@ -130,14 +151,14 @@ function open(site, params) {
     shell,
   );
   const session = new Session({ shell, child, mainPids: () => [child.pid] });
-  const report = (key, timeout) =>
+  const report = (key, timeout, interval = 50) =>
     waitFor(
       () => {
         const error = site.reports.find((fields) => fields.error);
         if (error) throw new Error(error.error);
         return site.reports.find((fields) => key in fields);
       },
-      { timeout, message: `the page's "${key}" report` },
+      { timeout, interval, message: `the page's "${key}" report` },
     );
   return { session, report };
 }
@@ -146,9 +167,14 @@ async function throughput(site, input) {
   const { session, report } = open(site, {
     workload: "file",
     input: `/inputs/${input}`,
+    ...(options.carriage ? { carriage: "1" } : {}),
   });
   try {
-    return (await report("seconds", 180000)).seconds;
+    await report("writing", 60000, 10);
+    const tree = await session.tree();
+    const before = threadTimes(tree);
+    const { seconds } = await report("seconds", 180000, 20);
+    return { seconds, threads: spent(before, threadTimes(tree)) };
   } finally {
     await session.stop();
   }
@@ -196,12 +222,20 @@ const site = await startServer(pageFiles(), inputs);
 const tuning = webProcessTuning();
 Object.assign(process.env, tuning);
 log(`web process variables as Paneloom sets them: ${JSON.stringify(tuning)}`);
+const busy = busyCores(Number(options["busy-cores"]));
+if (busy.cores.length) log(`busy loops on cores ${busy.cores.join(",")}`);
 const samples = { cat: [], seq: [], sgr: [], rss: [], pss: [] };
+const threadRuns = { cat: [], seq: [], sgr: [] };
 for (let round = 1; round <= runs; round++) {
   for (const name of Object.keys(inputs)) {
-    const seconds = await throughput(site, name);
+    const { seconds, threads } = await throughput(site, name);
     samples[name].push(seconds);
-    log(`round ${round}: ${name} ${seconds.toFixed(2)} s`);
+    threadRuns[name].push({ seconds, threads });
+    const sum = totals(threads, seconds);
+    log(
+      `round ${round}: ${name} ${seconds.toFixed(2)} s, ${sum.cpu.toFixed(1)} CPU-s, ` +
+        `${sum.busyCores.toFixed(1)} cores busy, ${sum.waitingThreads.toFixed(1)} threads waiting`,
+    );
   }
   const memory = await idle(site);
   samples.rss.push(memory.rss);
@@ -211,11 +245,13 @@ for (let round = 1; round <= runs; round++) {
   );
 }
 const peak = await flood(site);
+busy.stop();
 
 const range = (values, digits) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
 console.log(
-  `| xterm.js alone in MiniBrowser, ${cols}×${rows} | median (range) |`,
+  `| xterm.js alone in MiniBrowser, ${cols}×${rows}` +
+    `${options.carriage ? ", fed as the host carries output" : ""} | median (range) |`,
 );
 console.log("| --- | --- |");
 console.log(`| cat 100 MiB base64, s | ${range(samples.cat, 2)} |`);
@@ -223,7 +259,44 @@ console.log(`| seq 1 1000000, s | ${range(samples.seq, 2)} |`);
 console.log(`| 20 MiB SGR lines, s | ${range(samples.sgr, 2)} |`);
 console.log(`| idle RSS of the tree, MiB | ${range(samples.rss, 0)} |`);
 console.log(`| idle PSS of the tree, MiB | ${range(samples.pss, 0)} |`);
+for (const name of Object.keys(threadRuns)) {
+  const runsOf = threadRuns[name];
+  const of = (pick) =>
+    runsOf.map((run) => pick(totals(run.threads, run.seconds)));
+  console.log(
+    `| ${name}: CPU-s of the tree | ${range(
+      of((t) => t.cpu),
+      1,
+    )} |`,
+  );
+  console.log(
+    `| ${name}: cores busy | ${range(
+      of((t) => t.busyCores),
+      1,
+    )} |`,
+  );
+  console.log(
+    `| ${name}: threads waiting to run | ${range(
+      of((t) => t.waitingThreads),
+      1,
+    )} |`,
+  );
+}
 console.log(
   `| peak RSS in a ${floodSeconds} s flood, MiB | ${Math.round(peak)} |`,
+);
+console.log(
+  threadBreakdown(
+    Object.fromEntries(
+      Object.entries(threadRuns).map(([name, runs]) => [name, { floor: runs }]),
+    ),
+    ["floor"],
+  ),
+);
+console.log(
+  `on cores ${allowedCores().join(",")}` +
+    (busy.cores.length
+      ? `, of them ${busy.cores.join(",")} busy with loops`
+      : ""),
 );
 site.server.close();

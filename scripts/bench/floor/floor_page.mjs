@@ -48,6 +48,71 @@ function feed(term, next) {
   });
 }
 
+/**
+ * The same writes carried as the host carries them: batches of about 256 KiB of message text, each a
+ * script that the page runs, whose messages hold their bytes in base64, are decoded into byte arrays
+ * and acknowledged once parsed (one count per microtask). The scripts are made before the clock
+ * starts, as the host makes them on its own threads; each write's promise stands for the page's.
+ */
+function carriedScripts(bytes) {
+  const batchText = 256 << 10;
+  const scripts = [];
+  let script = [];
+  let size = 0;
+  for (let at = 0; at < bytes.length; at += writeBytes) {
+    const chunk = bytes.subarray(at, at + writeBytes);
+    let binary = "";
+    for (let i = 0; i < chunk.length; i += 4096)
+      binary += String.fromCharCode(...chunk.subarray(i, i + 4096));
+    const message = `{"p":"{\\"type\\":\\"data\\",\\"bytes\\":","b":"${btoa(binary)}","s":"}"}`;
+    script.push(message);
+    size += message.length;
+    if (size >= batchText) {
+      scripts.push(`window.__floorDeliver([${script.join(",")}])`);
+      script = [];
+      size = 0;
+    }
+  }
+  if (script.length)
+    scripts.push(`window.__floorDeliver([${script.join(",")}])`);
+  return scripts;
+}
+
+function carriedFeed(term, scripts) {
+  const run = (0, eval);
+  return new Promise((resolve) => {
+    let next = 0;
+    let pending = 0;
+    let acks = 0;
+    let flushQueued = false;
+    const pump = () => {
+      while (next < scripts.length && pending < windowBytes)
+        run(scripts[next++]);
+      if (next === scripts.length && pending === 0) resolve();
+    };
+    const flushAcks = () => {
+      flushQueued = false;
+      acks = 0;
+      pump();
+    };
+    window.__floorDeliver = (messages) => {
+      for (const message of messages) {
+        const chunk = Uint8Array.fromBase64(message.b);
+        pending += chunk.length;
+        new Promise((done) => term.write(chunk, done)).then(() => {
+          pending -= chunk.length;
+          acks++;
+          if (!flushQueued) {
+            flushQueued = true;
+            queueMicrotask(flushAcks);
+          }
+        });
+      }
+    };
+    pump();
+  });
+}
+
 function slices(bytes) {
   let at = 0;
   return () => {
@@ -90,8 +155,11 @@ async function main() {
     await feed(term, yesFor(Number(params.get("seconds"))));
     return report({ done: true });
   }
+  const carried = params.has("carriage") ? carriedScripts(data) : null;
+  // The benchmark reads the threads' times as this report arrives.
+  await report({ writing: true });
   const start = performance.now();
-  await feed(term, slices(data));
+  await (carried ? carriedFeed(term, carried) : feed(term, slices(data)));
   report({ seconds: (performance.now() - start) / 1000, bytes: data.length });
 }
 
