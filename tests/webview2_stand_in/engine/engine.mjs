@@ -40,6 +40,10 @@ class View {
     this.newWindows = [];
     this.bounds = null;
     this.nextNavigation = 1;
+    /** The page's process crashed and has not been made again. */
+    this.crashed = false;
+    /** The address of the last document that was no error page. */
+    this.address = null;
   }
 
   send(message) {
@@ -60,15 +64,21 @@ class View {
   }
 
   async open(context) {
-    this.page = await context.newPage();
-    this.cdp = await context.newCDPSession(this.page);
-    await this.cdp.send("Page.enable");
-    this.cdp.on("Page.frameNavigated", ({ frame }) => {
-      if (frame.parentId) return;
+    this.context = context;
+    // Not a window the page opened: the page event of this one is passed over.
+    this.connection.opening++;
+    const page = await context
+      .newPage()
+      .finally(() => this.connection.opening--);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Page.enable");
+    cdp.on("Page.frameNavigated", ({ frame }) => {
+      if (frame.parentId || page !== this.page) return;
       const armed = [...this.scripts.values()].filter(
         (script) => script.armed,
       ).length;
       this.documents.push({ url: frame.url, scripts: armed });
+      if (!frame.url.startsWith("chrome-error:")) this.address = frame.url;
       this.send({
         event: "content_loading",
         url: frame.url,
@@ -76,22 +86,54 @@ class View {
         navigation: this.nextNavigation - 1,
       });
     });
-    this.page.on("crash", () => {
+    page.on("crash", () => {
+      if (page !== this.page) return;
+      this.crashed = true;
       this.connection.engine.note({
         kind: "render_process_crashed",
         view: this.id,
       });
       this.send({ event: "render_process_exited" });
     });
+    this.page = page;
+    this.cdp = cdp;
+  }
+
+  /**
+   * After a crash the page's process is made again for the next navigation, as WebView2 does: here a
+   * new page of the same context, with the program's scripts in place.
+   */
+  async revive() {
+    const crashed = this.page;
+    this.crashed = false;
+    await this.open(this.context);
+    crashed.close().catch(() => {});
+    for (const script of this.scripts.values())
+      if (script.armed)
+        script.armed = this.cdp
+          .send("Page.addScriptToEvaluateOnNewDocument", {
+            source: script.source,
+          })
+          .then(({ identifier }) => identifier);
+    if (this.bounds) this.perform(this.bounds);
   }
 
   /** Runs a command of the program's; in the order they came, none waiting for the page's answer. */
   async perform(message) {
     switch (message.op) {
       case "navigate":
+        if (this.crashed) await this.revive();
         this.cdp.send("Page.navigate", { url: message.url }).catch(() => {});
         return;
       case "reload":
+        if (this.crashed) {
+          await this.revive();
+          if (this.address)
+            this.cdp
+              .send("Page.navigate", { url: this.address })
+              .catch(() => {});
+          return;
+        }
         this.cdp.send("Page.reload", {}).catch(() => {});
         return;
       case "bounds":
@@ -196,9 +238,10 @@ class View {
   /** A request of one of this connection's pages, as WebView2 sees it. */
   async route(route) {
     const request = route.request();
-    const frame = request.frame();
+    const frame = frameOf(request);
+    // A new window's first request comes before its frame exists.
+    if (!frame || frame.page() !== this.page) return this.routePopup(route);
     const page = frame.page();
-    if (page !== this.page) return this.routePopup(route, page);
     if (request.isNavigationRequest() && frame === page.mainFrame()) {
       const navigation = this.nextNavigation++;
       this.navigations.push(request.url());
@@ -233,7 +276,7 @@ class View {
   }
 
   /** A window the page opened: NewWindowRequested decides whether it may exist. */
-  async routePopup(route, popup) {
+  async routePopup(route) {
     const request = route.request();
     const decided = await this.ask({
       event: "new_window",
@@ -242,12 +285,21 @@ class View {
     });
     this.newWindows.push({ url: request.url(), handled: decided.handled });
     await route.abort("aborted");
-    if (decided.handled) await popup.close().catch(() => {});
+    if (decided.handled) this.connection.refuse();
     else
       this.connection.engine.note({
         kind: "window_opened",
         url: request.url(),
       });
+  }
+}
+
+/** The frame of a request, or null for a new window's first one (whose frame is not made yet). */
+function frameOf(request) {
+  try {
+    return request.frame();
+  } catch {
+    return null;
   }
 }
 
@@ -261,6 +313,10 @@ class Connection {
     this.queue = Promise.resolve();
     this.context = null;
     this.pid = null;
+    /** Windows the page opened that are not views, and how many refused ones are still to close. */
+    this.popups = [];
+    this.refused = 0;
+    this.opening = 0;
     let buffer = "";
     socket.setEncoding("utf8");
     socket.on("data", (chunk) => {
@@ -279,6 +335,22 @@ class Connection {
     });
     socket.on("error", () => {});
     socket.on("close", () => this.end());
+  }
+
+  /** Closes a window whose NewWindowRequested was handled, once it exists. */
+  refuse() {
+    this.refused++;
+    this.closeRefused();
+  }
+
+  closeRefused() {
+    while (this.refused > 0 && this.popups.length > 0) {
+      this.refused--;
+      this.popups
+        .shift()
+        .close()
+        .catch(() => {});
+    }
   }
 
   send(message) {
@@ -434,8 +506,17 @@ export class Engine {
         view.messages.push(json);
         view.send({ event: "message", source: frame.url(), json });
       });
+      context.on("page", (page) => {
+        if (
+          connection.opening > 0 ||
+          [...connection.views.values()].some((view) => view.page === page)
+        )
+          return;
+        connection.popups.push(page);
+        connection.closeRefused();
+      });
       await context.route("**/*", (route) => {
-        const page = route.request().frame().page();
+        const page = frameOf(route.request())?.page();
         const views = [...connection.views.values()];
         const view =
           views.find((candidate) => candidate.page === page) ?? views[0];
