@@ -8,49 +8,40 @@ import { waitFor } from "../e2e/lib/wait.mjs";
 import { readSettings, startProgram } from "./lib/program.mjs";
 import { layoutOf, run, typeInto, waitForPaneText } from "./lib/page.mjs";
 
-// A new tab (Ctrl+Shift+T) and, in the same task of the page, the close.
+// In the page, in one task: a new tab (Ctrl+Shift+T), then `close` ("button": the window's close
+// button; "line": Enter in the first pane, whose shell then ends the session).
+function newTabThenClose(close) {
+  const key = { code: "KeyT", ctrlKey: true, shiftKey: true, cancelable: true };
+  window.dispatchEvent(new KeyboardEvent("keydown", key));
+  if (close === "button") {
+    document.querySelector(".wc-close").click();
+    return;
+  }
+  const terminal = document.querySelector(".pane .terminal-surface").shadowRoot;
+  const enter = {
+    key: "Enter",
+    code: "Enter",
+    keyCode: 13,
+    bubbles: true,
+    cancelable: true,
+  };
+  terminal
+    .querySelector(".xterm-helper-textarea")
+    .dispatchEvent(new KeyboardEvent("keydown", enter));
+}
+
 const closes = [
   {
     name: "the window's close button",
-    close: (view) =>
-      run(view, () => {
-        const key = {
-          code: "KeyT",
-          ctrlKey: true,
-          shiftKey: true,
-          cancelable: true,
-        };
-        window.dispatchEvent(new KeyboardEvent("keydown", key));
-        document.querySelector(".wc-close").click();
-      }),
+    close: (view) => run(view, newTabThenClose, "button"),
   },
   {
     name: "the end of the user's session",
     // The shell (the console child) sends the logoff's messages to the program's window at the line's
-    // end, which its pane gets in the same task as the change.
+    // end.
     close: async (view) => {
       await typeInto(view, "endsession");
-      await run(view, () => {
-        const terminal = document.querySelector(
-          ".pane .terminal-surface",
-        ).shadowRoot;
-        const textarea = terminal.querySelector(".xterm-helper-textarea");
-        const key = {
-          code: "KeyT",
-          ctrlKey: true,
-          shiftKey: true,
-          cancelable: true,
-        };
-        window.dispatchEvent(new KeyboardEvent("keydown", key));
-        const enter = {
-          key: "Enter",
-          code: "Enter",
-          keyCode: 13,
-          bubbles: true,
-          cancelable: true,
-        };
-        textarea.dispatchEvent(new KeyboardEvent("keydown", enter));
-      });
+      await run(view, newTabThenClose, "line");
     },
   },
 ];

@@ -204,7 +204,8 @@ export class Program {
     if (this.ownsEngine) {
       await this.engine.close();
       const mib = (this.engine.peakMemory / 1048576).toFixed(0);
-      if (this.engine.peakMemory) console.log(`chromium's processes: ${mib} MiB (PSS) at most`);
+      if (this.engine.peakMemory)
+        console.log(`chromium's processes: ${mib} MiB (PSS) at most`);
     }
     return this.ownsEngine ? problemsOf(this.engine) : [];
   }
