@@ -42,7 +42,8 @@ class ScriptHost {
 
   /**
    * Runs `script` in the current document; its result is dropped. `done`, if given, is told on the
-   * main thread whether the script could be run (channel deliveries count what is in flight).
+   * main thread whether the script ran to its end: not if it could not be run or threw (channel
+   * deliveries count what is in flight).
    */
   virtual void run_script(const std::string& script, std::function<void(bool ran)> done) = 0;
   void run_script(const std::string& script) { run_script(script, nullptr); }

@@ -69,6 +69,16 @@ std::string bridge_script() {
 })();)js";
 }
 
+std::string script_reporting_outcome(std::string_view script) {
+  // On lines of their own, so that a line comment ending the script cannot swallow what follows.
+  std::string wrapped = "(() => {\ntry {\n";
+  wrapped.append(script);
+  wrapped.append("\n;} catch {\nreturn false;\n}\nreturn true;\n})()");
+  return wrapped;
+}
+
+bool script_outcome_ran(std::string_view result_json) { return result_json == "true"; }
+
 WebHostBridge::WebHostBridge(shell::WebHost& host, CallHandler handler)
     : host_(host), handler_(std::move(handler)) {
   host_.add_startup_script(bridge_script());

@@ -30,6 +30,15 @@ shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table,
 std::string bridge_script();
 
 /**
+ * `script` run so that its result says whether it ran to its end: the engine reports a script that
+ * threw as one that ran, with a null result.
+ */
+std::string script_reporting_outcome(std::string_view script);
+
+/** Whether the result (JSON text) of a script_reporting_outcome script says that it ran. */
+bool script_outcome_ran(std::string_view result_json);
+
+/**
  * Carries the page's calls through a web host: each message `{"id": N, "call": TEXT}` goes to the
  * call handler, whose answer (from any thread) returns as `{"id": N, "ok": true, "value": JSON}`
  * or `{"id": N, "ok": false, "error": TEXT}`. Lives as long as the host, until the process ends.

@@ -474,15 +474,18 @@ void WebView2Host::run_script(const std::string& script, std::function<void(bool
     if (done) done(false);  // the page it was for is gone
     return;
   }
-  when_ready([this, script = wide(script), done = std::move(done)]() mutable {
-    const HRESULT asked =
-        view_->ExecuteScript(script.c_str(), com_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
-                                                 IID_ICoreWebView2ExecuteScriptCompletedHandler,
-                                                 [done](HRESULT error, LPCWSTR) {
-                                                   if (done) done(SUCCEEDED(error));
-                                                   return S_OK;
-                                                 })
-                                                 .Get());
+  // With `done`, the result tells whether the script ran to its end, which the engine's own report
+  // does not (a script that threw ran, with a null result).
+  std::wstring text = wide(done ? script_reporting_outcome(script) : script);
+  when_ready([this, script = std::move(text), done = std::move(done)]() mutable {
+    const HRESULT asked = view_->ExecuteScript(
+        script.c_str(), com_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+                            IID_ICoreWebView2ExecuteScriptCompletedHandler,
+                            [done](HRESULT error, LPCWSTR result) {
+                              if (done) done(SUCCEEDED(error) && script_outcome_ran(narrow(result)));
+                              return S_OK;
+                            })
+                            .Get());
     if (FAILED(asked) && done) done(false);
   });
 }

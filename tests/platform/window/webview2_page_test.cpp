@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -55,6 +58,59 @@ TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
   const shell::WebResponse nothing = serve_web_request({}, "https://paneloom.example/index.html");
   EXPECT_EQ(nothing.status, 404);
   EXPECT_EQ(nothing.reason, "Not Found");
+}
+
+#ifndef _WIN32  // the scripts run in node, which is on the build machine, not in the Windows test run
+// What a JavaScript engine gives back for `script` as the web view would report it (JSON text, "null"
+// when the script does not parse), with `page` run first; empty when no engine is at hand.
+std::string run_in_node(const std::string& page, const std::string& script) {
+  const auto program =
+      std::filesystem::temp_directory_path() /
+      ("paneloom-outcome-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(std::hash<std::string>{}(page + script)) + ".js");
+  std::ofstream(program) << "globalThis.window = globalThis;\n"
+                         << page << "\nlet result;\ntry {\n  result = (0, eval)(" << json(script).dump()
+                         << ");\n} catch {\n  result = null;\n}\n"
+                         << "process.stdout.write(JSON.stringify(result === undefined ? null : result));\n";
+  std::string output;
+  if (FILE* node = popen(("node " + program.string() + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof(buffer), node)) output.append(buffer, got);
+    if (pclose(node) != 0) output.clear();
+  }
+  std::filesystem::remove(program);
+  return output;
+}
+
+TEST(WebView2Page, a_script_reports_whether_it_ran_to_its_end) {
+  if (run_in_node("", "1").empty()) GTEST_SKIP() << "no node to run the scripts in";
+  const std::string takes = "window.__paneloomDeliver = () => 7;";
+  const std::string throws = "window.__paneloomDeliver = () => { throw new TypeError('no listener'); };";
+  const struct {
+    std::string page;
+    std::string script;
+    bool ran;
+  } cases[] = {
+      {takes, R"(window.__paneloomDeliver({"1":["x"]}))", true},
+      {throws, R"(window.__paneloomDeliver({"1":["x"]}))", false},
+      {"", R"(window.__paneloomDeliver({"1":["x"]}))", false},  // no bridge in this document
+      {takes, "window.__paneloomDeliver({}) // the end", true},
+      {takes, "window.__paneloomDeliver({});", true},
+      {takes, "window.__paneloomDeliver({", false},  // does not parse
+      {takes, "throw 1", false},
+  };
+  for (const auto& c : cases) {
+    const std::string result = run_in_node(c.page, script_reporting_outcome(c.script));
+    EXPECT_EQ(script_outcome_ran(result), c.ran) << c.script << " gave " << result;
+  }
+}
+
+#endif
+
+TEST(WebView2Page, only_a_true_result_is_a_script_that_ran) {
+  for (const char* result : {"false", "null", "", "\"true\"", "1", "true ", "{}"})
+    EXPECT_FALSE(script_outcome_ran(result)) << result;
+  EXPECT_TRUE(script_outcome_ran("true"));
 }
 
 struct BridgeFixture : ::testing::Test {
