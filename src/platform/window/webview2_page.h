@@ -38,6 +38,12 @@ std::string script_reporting_outcome(std::string_view script);
 /** Whether the result (JSON text) of a script_reporting_outcome script says that it ran. */
 bool script_outcome_ran(std::string_view result_json);
 
+/** The colour the view shows before the page draws: the page's own background (ARGB). */
+struct ViewColour {
+  std::uint8_t alpha, red, green, blue;
+};
+inline constexpr ViewColour kWebView2PageBackground{0xff, 0x1f, 0x1f, 0x1f};
+
 /**
  * Carries the page's calls through a web host: each message `{"id": N, "call": TEXT}` goes to the
  * call handler, whose answer (from any thread) returns as `{"id": N, "ok": true, "value": JSON}`

@@ -251,6 +251,12 @@ HRESULT WebView2Host::on_controller(HRESULT error, ICoreWebView2Controller* cont
   ++views_made_;
   configure();
   controller_->put_Bounds(bounds_);
+  // Until the page draws, the view shows this instead of white.
+  if (auto coloured = query<ICoreWebView2Controller2>(controller_.Get(), IID_ICoreWebView2Controller2)) {
+    const ViewColour colour = kWebView2PageBackground;
+    coloured->put_DefaultBackgroundColor(
+        COREWEBVIEW2_COLOR{colour.alpha, colour.red, colour.green, colour.blue});
+  }
   controller_->put_IsVisible(TRUE);
   navigation_.reset();
   for (const std::wstring& script : startup_scripts_) install_startup_script(script);
@@ -277,6 +283,9 @@ void WebView2Host::configure() {
       keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
     if (auto swipe = query<ICoreWebView2Settings6>(settings.Get(), IID_ICoreWebView2Settings6))
       swipe->put_IsSwipeNavigationEnabled(FALSE);
+    // A pinch would magnify the whole interface, window buttons and all, as the zoom keys would.
+    if (auto pinch = query<ICoreWebView2Settings5>(settings.Get(), IID_ICoreWebView2Settings5))
+      pinch->put_IsPinchZoomEnabled(FALSE);
   }
 
   EventRegistrationToken token{};

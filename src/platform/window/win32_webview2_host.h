@@ -1,9 +1,8 @@
 #pragma once
 // The web host on Microsoft Edge WebView2 (the only code that includes WebView2.h): our origin
-// answered from the embedded files, the bridge's web messages, no browser accelerator keys or
-// default context menu, developer tools only when asked for; a view whose browser process
-// ended made again. Main
-// thread (a COM single-threaded apartment with a message loop).
+// answered from the embedded files, the bridge's web messages, no browser accelerator keys, pinch
+// zoom or default context menu, developer tools only when asked for; a view whose browser process
+// ended made again. Main thread (a COM single-threaded apartment with a message loop).
 #include <windows.h>
 #include <wrl/client.h>
 

@@ -113,6 +113,21 @@ TEST(WebView2Page, only_a_true_result_is_a_script_that_ran) {
   EXPECT_TRUE(script_outcome_ran("true"));
 }
 
+TEST(WebView2Page, the_view_shows_the_pages_own_background_before_the_page_draws) {
+  std::ifstream tokens(std::filesystem::path(PANELOOM_UI_SOURCE) / "src/styles/tokens.css");
+  ASSERT_TRUE(tokens) << "cannot read the page's colours";
+  const std::string text{std::istreambuf_iterator<char>(tokens), std::istreambuf_iterator<char>()};
+  const std::size_t at = text.find("--chrome-bg-solid:");
+  ASSERT_NE(at, std::string::npos);
+  char expected[16];
+  std::snprintf(expected, sizeof(expected), "#%02x%02x%02x", kWebView2PageBackground.red,
+                kWebView2PageBackground.green, kWebView2PageBackground.blue);
+  const std::size_t value = text.find('#', at);
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(text.substr(value, 7), expected);
+  EXPECT_EQ(kWebView2PageBackground.alpha, 0xff) << "the view is not transparent";
+}
+
 struct BridgeFixture : ::testing::Test {
   testing::StandInWebHost host;
   std::vector<std::pair<std::string, std::shared_ptr<shell::AnswerOnce>>> calls;
