@@ -179,6 +179,12 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::start(HWND parent, WebView2S
   if (!tasks) return std::move(tasks).take_error();
   self->tasks_ = std::move(tasks).value();
 
+  WebView2Host* host = self.get();
+  self->focus_ = Win32ViewFocus::watch(parent, [host] {
+    if (host->controller_ && !host->ended_)
+      host->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  });
+
   const HRESULT started = self->create_environment();
   if (FAILED(started)) {
     if (started == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return Err{webview2_runtime_missing_text()};
@@ -258,6 +264,7 @@ HRESULT WebView2Host::on_controller(HRESULT error, ICoreWebView2Controller* cont
         COREWEBVIEW2_COLOR{colour.alpha, colour.red, colour.green, colour.blue});
   }
   controller_->put_IsVisible(TRUE);
+  focus_->view_shown();
   navigation_.reset();
   for (const std::wstring& script : startup_scripts_) install_startup_script(script);
   if (!address_.empty()) load(navigation_.navigate(address_));
@@ -513,6 +520,7 @@ void WebView2Host::parent_moved() {
 }
 
 void WebView2Host::shut_down() {
+  focus_.reset();
   if (ended_ && !controller_) return;
   ended_ = true;
   alive_.reset();

@@ -1,8 +1,9 @@
 #pragma once
 // The web host on Microsoft Edge WebView2 (the only code that includes WebView2.h): our origin
 // answered from the embedded files, the bridge's web messages, no browser accelerator keys, pinch
-// zoom or default context menu, developer tools only when asked for; a view whose browser process
-// ended made again. Main thread (a COM single-threaded apartment with a message loop).
+// zoom or default context menu, developer tools only when asked for; the keyboard focus kept in the
+// view while the parent window is active; a view whose browser process ended made again. Main
+// thread (a COM single-threaded apartment with a message loop).
 #include <windows.h>
 #include <wrl/client.h>
 
@@ -17,6 +18,7 @@
 #include "base/result.h"
 #include "platform/window/navigation_gate.h"
 #include "platform/window/win32_task_queue.h"
+#include "platform/window/win32_view_focus.h"
 #include "shell/web_host.h"
 
 struct ICoreWebView2;
@@ -48,7 +50,7 @@ class WebView2Host final : public shell::WebHost {
    * then makes the web view in `parent`; `events.started` tells how that went, once the first page
    * is loading. Until then the host keeps what it is asked to do and does it in order once the
    * view is there; a page is loaded only once the start-up scripts are in its documents. `serve`
-   * answers every request of our origin.
+   * answers every request of our origin. The host watches `parent`'s activation and focus.
    */
   static Result<std::unique_ptr<WebView2Host>> start(HWND parent, WebView2Settings settings,
                                                      shell::WebHostEvents events, Server serve);
@@ -111,6 +113,7 @@ class WebView2Host final : public shell::WebHost {
   std::vector<std::wstring> startup_scripts_;   // each view gets them all
   std::string address_;                         // the page, loaded again in a new view
   NavigationGate navigation_;
+  std::unique_ptr<Win32ViewFocus> focus_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // handlers outlive the host
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
   Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
