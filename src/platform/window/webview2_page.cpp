@@ -29,6 +29,10 @@ bool is_webview2_page(std::string_view address) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+bool replaces_the_page(bool error_page, std::string_view source) {
+  return !error_page && is_webview2_page(source);
+}
+
 shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table, std::string_view address) {
   if (!is_webview2_page(address))
     return shell::WebResponse{404, "Not Found", "text/plain; charset=utf-8", "no such host"};

@@ -23,6 +23,12 @@ std::string webview2_page_address(std::string_view content);
 /** Whether an address is of the origin (its scheme and host exactly, any path). */
 bool is_webview2_page(std::string_view address);
 
+/**
+ * Whether a document that starts loading replaces the page, so that what the old one held ends: one
+ * of the origin, not the error page that a failed load or a failed page process leaves.
+ */
+bool replaces_the_page(bool error_page, std::string_view source);
+
 /** The answer for a request of the origin: the embedded file its path resolves to, or 404. */
 shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table, std::string_view address);
 

@@ -365,23 +365,22 @@ void WebView2Host::configure() {
                                     .Get(),
                                 &token);
 
-  view_->add_ContentLoading(com_handler<ICoreWebView2ContentLoadingEventHandler>(
-                                IID_ICoreWebView2ContentLoadingEventHandler,
-                                [this](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) {
-                                  // Only a document of ours replaces the page: the error page a
-                                  // failed process leaves is no new page, and the old one's
-                                  // sessions go on until ours is loaded again.
-                                  BOOL error_page = FALSE;
-                                  if (FAILED(args->get_IsErrorPage(&error_page)) || error_page) return S_OK;
-                                  wchar_t* raw_source = nullptr;
-                                  if (FAILED(sender->get_Source(&raw_source))) return S_OK;
-                                  const CoTaskText source(raw_source);
-                                  if (is_webview2_page(narrow(source.get())) && events_.page_replaced)
-                                    events_.page_replaced();
-                                  return S_OK;
-                                })
-                                .Get(),
-                            &token);
+  view_->add_ContentLoading(
+      com_handler<ICoreWebView2ContentLoadingEventHandler>(
+          IID_ICoreWebView2ContentLoadingEventHandler,
+          [this](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) {
+            // The old page's sessions go on until ours is loaded again.
+            BOOL error_page = FALSE;
+            wchar_t* raw_source = nullptr;
+            if (FAILED(args->get_IsErrorPage(&error_page)) || FAILED(sender->get_Source(&raw_source)))
+              return S_OK;
+            const CoTaskText source(raw_source);
+            if (replaces_the_page(error_page != FALSE, narrow(source.get())) && events_.page_replaced)
+              events_.page_replaced();
+            return S_OK;
+          })
+          .Get(),
+      &token);
 
   view_->add_ProcessFailed(com_handler<ICoreWebView2ProcessFailedEventHandler>(
                                IID_ICoreWebView2ProcessFailedEventHandler,

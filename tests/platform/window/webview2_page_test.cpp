@@ -36,6 +36,24 @@ TEST(WebView2Page, has_one_fixed_origin) {
   for (const auto& c : cases) EXPECT_EQ(is_webview2_page(c.address), c.own) << c.address;
 }
 
+TEST(WebView2Page, only_a_document_of_the_origin_replaces_the_page) {
+  const struct {
+    bool error_page;
+    const char* source;
+    bool replaces;
+  } cases[] = {
+      {false, "https://paneloom.example/index.html", true},
+      {false, "https://paneloom.example/index.html?reloaded#x", true},
+      // A failed page process leaves an error page in its place, at the same address.
+      {true, "https://paneloom.example/index.html", false},
+      {false, "about:blank", false},
+      {false, "https://other.example/index.html", false},
+      {false, "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(replaces_the_page(c.error_page, c.source), c.replaces) << c.source << " " << c.error_page;
+}
+
 TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
   const auto table = generated::fixture_files().table;
   const shell::WebResponse page = serve_web_request(table, "https://paneloom.example/");
