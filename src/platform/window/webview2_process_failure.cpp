@@ -10,9 +10,12 @@ FailureHandling recovers(std::string process) {
 
 }  // namespace
 
-FailureHandling handle_process_failure(int kind) {
+FailureHandling handle_process_failure(int kind, bool remaking) {
   switch (static_cast<WebViewProcessFailure>(kind)) {
     case WebViewProcessFailure::browser_exited:
+      if (remaking)
+        return {FailureResponse::give_up,
+                "the web view's browser process ended again before the page was back"};
       return {FailureResponse::make_view_again,
               "the web view's browser process ended; making the web view again"};
     case WebViewProcessFailure::page_exited:

@@ -25,6 +25,7 @@ enum class FailureResponse {
   warn,             // the page may still answer; nothing is ended for a busy moment
   reload_page,      // the page's process was made again on an error page: load ours once more
   make_view_again,  // the view is closed for good: a new environment and controller
+  give_up,          // a view made again lost its browser process before its page was back
 };
 
 struct FailureHandling {
@@ -32,7 +33,11 @@ struct FailureHandling {
   std::string what;  // for standard error: which process, and what is done about it
 };
 
-/** How a failure of `kind` (the engine's number; kinds it adds later are ignored) is handled. */
-FailureHandling handle_process_failure(int kind);
+/**
+ * How a failure of `kind` (the engine's number; kinds it adds later are ignored) is handled;
+ * `remaking` while a view made again has not yet loaded its page, so that a browser process that
+ * cannot stay up is not started again and again.
+ */
+FailureHandling handle_process_failure(int kind, bool remaking);
 
 }  // namespace paneloom::platform::window

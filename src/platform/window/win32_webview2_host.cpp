@@ -375,8 +375,9 @@ void WebView2Host::configure() {
             if (FAILED(args->get_IsErrorPage(&error_page)) || FAILED(sender->get_Source(&raw_source)))
               return S_OK;
             const CoTaskText source(raw_source);
-            if (replaces_the_page(error_page != FALSE, narrow(source.get())) && events_.page_replaced)
-              events_.page_replaced();
+            if (!replaces_the_page(error_page != FALSE, narrow(source.get()))) return S_OK;
+            remaking_ = false;
+            if (events_.page_replaced) events_.page_replaced();
             return S_OK;
           })
           .Get(),
@@ -395,9 +396,12 @@ void WebView2Host::configure() {
 }
 
 void WebView2Host::process_failed(int kind) {
-  const FailureHandling handling = handle_process_failure(kind);
+  const FailureHandling handling = handle_process_failure(kind, remaking_);
   if (events_.process_failed) events_.process_failed(handling.what);
   switch (handling.response) {
+    case FailureResponse::give_up:
+      fail(handling.what);
+      break;
     case FailureResponse::reload_page:
       reload();
       break;
@@ -421,6 +425,7 @@ void WebView2Host::reload() {
 
 void WebView2Host::make_view_again() {
   if (ended_) return;
+  remaking_ = true;
   if (controller_) controller_->Close();
   view_.Reset();
   controller_.Reset();

@@ -107,6 +107,7 @@ class WebView2Host final : public shell::WebHost {
   void (*create_environment_)() = nullptr;  // the loader's, as CreateCoreWebView2EnvironmentWithOptions
   RECT bounds_{};
   bool ended_ = false;
+  bool remaking_ = false;                       // a view made again has not loaded the page yet
   bool started_ = false;                        // the first page is loading
   std::uint64_t views_made_ = 0;                // also tells a script's confirmation which view it was for
   std::vector<std::function<void()>> pending_;  // asked for before the first view was ready

@@ -35,10 +35,22 @@ TEST(ProcessFailure, only_the_pages_and_the_browsers_process_take_the_page_with_
        "a process of the web view (kind -1) ended; the web view makes it again by itself"},
   };
   for (const auto& c : cases) {
-    const FailureHandling handling = handle_process_failure(c.kind);
+    const FailureHandling handling = handle_process_failure(c.kind, false);
     EXPECT_EQ(handling.response, c.response) << "kind " << c.kind;
     EXPECT_EQ(handling.what, c.what) << "kind " << c.kind;
+    // While a view made again is on its way, only the browser process's end is handled otherwise.
+    if (c.kind != 0) {
+      const FailureHandling remaking = handle_process_failure(c.kind, true);
+      EXPECT_EQ(remaking.response, c.response) << "kind " << c.kind << ", remaking";
+      EXPECT_EQ(remaking.what, c.what) << "kind " << c.kind << ", remaking";
+    }
   }
+}
+
+TEST(ProcessFailure, a_browser_process_that_ends_again_before_the_page_is_back_is_not_started_again) {
+  const FailureHandling handling = handle_process_failure(0, true);
+  EXPECT_EQ(handling.response, FailureResponse::give_up);
+  EXPECT_EQ(handling.what, "the web view's browser process ended again before the page was back");
 }
 
 }  // namespace
