@@ -365,23 +365,24 @@ void WebView2Host::configure() {
                                     .Get(),
                                 &token);
 
-  view_->add_ContentLoading(
-      com_handler<ICoreWebView2ContentLoadingEventHandler>(
-          IID_ICoreWebView2ContentLoadingEventHandler,
-          [this](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) {
-            // The old page's sessions go on until ours is loaded again.
-            BOOL error_page = FALSE;
-            wchar_t* raw_source = nullptr;
-            if (FAILED(args->get_IsErrorPage(&error_page)) || FAILED(sender->get_Source(&raw_source)))
-              return S_OK;
-            const CoTaskText source(raw_source);
-            if (!replaces_the_page(error_page != FALSE, narrow(source.get()))) return S_OK;
-            remaking_ = false;
-            if (events_.page_replaced) events_.page_replaced();
-            return S_OK;
-          })
-          .Get(),
-      &token);
+  view_->add_ContentLoading(com_handler<ICoreWebView2ContentLoadingEventHandler>(
+                                IID_ICoreWebView2ContentLoadingEventHandler,
+                                [this](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) {
+                                  // The old page's sessions go on until ours is loaded again. A view that
+                                  // cannot say whether this is an error page has none.
+                                  BOOL error_page = FALSE;
+                                  if (FAILED(args->get_IsErrorPage(&error_page))) error_page = FALSE;
+                                  wchar_t* raw_source = nullptr;
+                                  if (FAILED(sender->get_Source(&raw_source))) return S_OK;
+                                  const CoTaskText source(raw_source);
+                                  if (!replaces_the_page(error_page != FALSE, narrow(source.get())))
+                                    return S_OK;
+                                  remaking_ = false;
+                                  if (events_.page_replaced) events_.page_replaced();
+                                  return S_OK;
+                                })
+                                .Get(),
+                            &token);
 
   view_->add_ProcessFailed(com_handler<ICoreWebView2ProcessFailedEventHandler>(
                                IID_ICoreWebView2ProcessFailedEventHandler,
