@@ -1,0 +1,122 @@
+#pragma once
+// The view: what the program asks of the page goes to the engine; what the page does comes back as
+// events, raised on the main thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com_object.h"
+#include "engine_link.h"
+#include "event_list.h"
+#include "settings.h"
+
+namespace paneloom::webview2_stand_in {
+
+using Microsoft::WRL::ComPtr;
+
+/** Whether `uri` matches a filter's wildcard text: "*" for any run of characters, "?" for one. */
+bool matches_wildcard(std::string_view pattern, std::string_view uri);
+
+class WebView final : public ComObject<ICoreWebView2Unimplemented> {
+ public:
+  WebView(std::shared_ptr<EngineLink> link, std::int64_t id);
+
+  /** Ends the page (the controller's Close): the engine closes it; later calls fail. */
+  void close();
+  bool closed() const { return closed_; }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) override;
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript,
+                                          ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json_text) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE
+  RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
+    return navigation_starting_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return content_loading_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    return content_loading_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
+    return web_message_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+    return web_message_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
+    return new_window_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
+    return new_window_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    return process_failed_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
+    return process_failed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
+    return web_resource_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
+    return web_resource_.remove(token);
+  }
+
+ protected:
+  void drop() override;
+
+ private:
+  struct Filter {
+    std::string uri;
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+  };
+
+  void on_event(const json& event);
+  void navigation_starting(const json& event);
+  void resource_requested(const json& event);
+  void new_window(const json& event);
+  void failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  bool filtered(const std::string& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
+  void send(json message);
+
+  std::shared_ptr<EngineLink> link_;
+  std::int64_t id_;
+  ComPtr<Settings> settings_;
+  std::string source_ = "about:blank";
+  std::vector<Filter> filters_;
+  std::int64_t next_script_ = 1;
+  bool closed_ = false;
+  bool browser_gone_ = false;
+
+  EventList<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
+  EventList<ICoreWebView2ContentLoadingEventHandler> content_loading_;
+  EventList<ICoreWebView2WebMessageReceivedEventHandler> web_message_;
+  EventList<ICoreWebView2NewWindowRequestedEventHandler> new_window_;
+  EventList<ICoreWebView2ProcessFailedEventHandler> process_failed_;
+  EventList<ICoreWebView2WebResourceRequestedEventHandler> web_resource_;
+};
+
+}  // namespace paneloom::webview2_stand_in
