@@ -78,7 +78,7 @@ Status App::Impl::set_up() {
       .process_failed =
           [](std::string what) {
             // The host recovers or makes the view again; the page's sessions end only with a new page.
-            std::fprintf(stderr, "the web view: %s\n", what.c_str());
+            std::fprintf(stderr, "the web view failed: %s\n", what.c_str());
             std::fflush(stderr);
           },
       .started =
