@@ -12,14 +12,14 @@ import { shellPids } from "./lib/shells.mjs";
 
 const ours = (document) => document.url.startsWith("https://paneloom.example/");
 
-/** The X window of the program's main window (Wine gives it the window's title). */
-function mainWindow() {
+/** The X window shown with `title` (Wine gives the main window its window's title). */
+function shownWindow(title) {
   return waitFor(
     () => {
       try {
         return execFileSync(
           "xdotool",
-          ["search", "--onlyvisible", "--name", "^Paneloom$"],
+          ["search", "--onlyvisible", "--name", `^${title}$`],
           {
             encoding: "utf8",
             timeout: 10000,
@@ -31,7 +31,7 @@ function mainWindow() {
         return null;
       }
     },
-    { message: "the main window on the X display" },
+    { message: `the window "${title}" on the X display` },
   );
 }
 
@@ -40,6 +40,53 @@ function xdotool(...args) {
 }
 
 const moves = (program) => program.engine.recorded("move_focus").length;
+
+// The browser process ends: the window stays, a new view loads the page (once its bridge is in), and
+// only then does the old page's shell end.
+async function browserEndJourney(engine, program) {
+  const view = await program.page();
+  await waitForPaneText(view, /\[ready\]/);
+  const before = shellPids(program.prefix);
+  assert.equal(before.length, 1);
+
+  await engine.endBrowser();
+  await waitFor(() => engine.views.length === 2, {
+    timeout: 90000,
+    message: "a new view",
+  });
+  const again = engine.view;
+  assert.equal(again.documents.some(ours), false, "its page is still waiting");
+  assert.deepEqual(
+    shellPids(program.prefix),
+    before,
+    "no shell ends before a new page loads",
+  );
+  await waitFor(() => again.documents.some(ours), {
+    timeout: 90000,
+    message: "the page in the new view",
+  });
+  assert.deepEqual(
+    again.documents.filter(ours).map(({ scripts }) => scripts),
+    [1],
+  );
+  await waitForPaneText(again, /\[ready\]/);
+  await waitFor(
+    () => {
+      const now = shellPids(program.prefix);
+      return now.length === 1 && !before.includes(now[0]);
+    },
+    {
+      timeout: 60000,
+      message: "the old page's shell to end and the new page's one to run",
+    },
+  );
+  assert.equal(program.exitCode, null, "the window stays");
+  assert.match(
+    program.stderr,
+    /the web view failed: the web view's browser process ended; making the web view again/,
+  );
+  assert.deepEqual(engine.recorded("used_after_release"), []);
+}
 
 describe("the Windows program's web view", () => {
   it("gives the view the keys at start and whenever the window is activated or restored", async () => {
@@ -53,7 +100,7 @@ describe("the Windows program's web view", () => {
       program.engine.recorded("move_focus").map(({ reason }) => reason),
       program.engine.recorded("move_focus").map(() => "programmatic"),
     );
-    const window = await mainWindow();
+    const window = await shownWindow("Paneloom");
 
     // Another program's window takes the keys, then the user comes back.
     const other = spawn(
@@ -64,24 +111,8 @@ describe("the Windows program's web view", () => {
       },
     );
     try {
-      const otherWindow = await waitFor(
-        () => {
-          try {
-            return execFileSync(
-              "xdotool",
-              ["search", "--onlyvisible", "--name", "^another program$"],
-              {
-                encoding: "utf8",
-                timeout: 10000,
-              },
-            ).trim();
-          } catch {
-            return null;
-          }
-        },
-        { message: "the other program's window" },
-      );
-      xdotool("windowactivate", "--sync", otherWindow.split("\n")[0]);
+      const otherWindow = await shownWindow("another program");
+      xdotool("windowactivate", "--sync", otherWindow);
       const away = moves(program);
       xdotool("windowactivate", "--sync", window);
       await waitFor(() => moves(program) > away, {
@@ -123,8 +154,8 @@ describe("the Windows program's web view", () => {
 
   it("loads the page only once its bridge is in place, however long the view takes to confirm it", async () => {
     const engine = await startEngine({ scriptDelayMs: 3000 });
+    const program = await startProgram({ engine });
     try {
-      const program = await startProgram({ engine });
       const view = await program.page();
       await waitForPaneText(view, /\[ready\]/);
       assert.deepEqual(
@@ -136,49 +167,21 @@ describe("the Windows program's web view", () => {
         "function",
       );
     } finally {
+      await program.end();
       await engine.close();
     }
   });
 
   it("makes the web view again when its browser process ends, and only its page ends the old shell", async () => {
-    const program = await startProgram();
-    const view = await program.page();
-    await waitForPaneText(view, /\[ready\]/);
-    const before = shellPids(program.prefix);
-    assert.equal(before.length, 1);
-
-    await program.engine.endBrowser();
-    await waitFor(
-      () =>
-        program.engine.views.length === 2 &&
-        program.engine.view.documents.some(ours),
-      {
-        timeout: 90000,
-        message: "a new view with the page",
-      },
-    );
-    const again = program.engine.view;
-    assert.deepEqual(
-      again.documents.filter(ours).map(({ scripts }) => scripts),
-      [1],
-    );
-    await waitForPaneText(again, /\[ready\]/);
-    await waitFor(
-      () => {
-        const now = shellPids(program.prefix);
-        return now.length === 1 && !before.includes(now[0]);
-      },
-      {
-        timeout: 60000,
-        message: "the old page's shell to end and the new page's one to run",
-      },
-    );
-    assert.equal(program.exitCode, null, "the window stays");
-    assert.match(
-      program.stderr,
-      /the web view failed: the web view's browser process ended; making the web view again/,
-    );
-    assert.deepEqual(program.engine.recorded("used_after_release"), []);
+    // The new view's page waits this long for its bridge: meanwhile the old page's shell still runs.
+    const engine = await startEngine({ scriptDelayMs: 8000 });
+    const program = await startProgram({ engine });
+    try {
+      await browserEndJourney(engine, program);
+    } finally {
+      await program.end();
+      await engine.close();
+    }
   });
 
   it("takes a delivery the page throws on as not delivered", async () => {
