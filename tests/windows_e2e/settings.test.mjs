@@ -67,7 +67,7 @@ describe("the Windows program's settings files", () => {
       JSON.stringify(profiles).includes("pwsh"),
       "the detected PowerShell is among the profiles",
     );
-    await first.end();
+    assert.deepEqual(await first.end(), []);
 
     const second = await startProgram({ place: first.place });
     const again = await second.page();
@@ -82,6 +82,6 @@ describe("the Windows program's settings files", () => {
     await waitFor(async () => (await layoutOf(again)).panes === 2, {
       message: "the first tab's two panes",
     });
-    await second.endAndRemove();
+    assert.deepEqual(await second.endAndRemove(), []);
   });
 });

@@ -1,7 +1,13 @@
 // Debian's headless Chromium, started by us in its own process group so that all of it can be ended,
 // and reached over the DevTools protocol.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import {
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
@@ -32,6 +38,8 @@ export async function launchBrowser({ onExit }) {
     ],
     { detached: true, stdio: ["ignore", "ignore", "pipe"] },
   );
+  // For the run's own clean-up, should this process be killed before it ends Chromium.
+  writeFileSync(`${profile}.pid`, String(child.pid));
   let errors = "";
   const endpoint = new Promise((resolve, reject) => {
     child.stderr.on("data", (chunk) => {
@@ -59,6 +67,7 @@ export async function launchBrowser({ onExit }) {
       () => {},
     );
     rmSync(profile, { recursive: true, force: true });
+    rmSync(`${profile}.pid`, { force: true });
   };
   try {
     const address = await within(

@@ -138,9 +138,11 @@ class NavigationStartingArgs final : public ComObject<ICoreWebView2NavigationSta
         redirected_(redirected),
         navigation_(navigation) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override { return give(user_initiated_, value); }
-  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override { return give(redirected_, value); }
-  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override { return give(cancel_, value); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    return give_flag(user_initiated_, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override { return give_flag(redirected_, value); }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override { return give_flag(cancel_, value); }
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
     cancel_ = value != FALSE;
     return S_OK;
@@ -153,11 +155,6 @@ class NavigationStartingArgs final : public ComObject<ICoreWebView2NavigationSta
   bool cancelled() const { return cancel_; }
 
  private:
-  static HRESULT give(bool value, BOOL* out) {
-    if (out == nullptr) return E_POINTER;
-    *out = value ? TRUE : FALSE;
-    return S_OK;
-  }
   std::string uri_;
   bool user_initiated_;
   bool redirected_;
@@ -173,15 +170,9 @@ class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEven
         user_initiated_(user_initiated) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri_, uri); }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    if (value == nullptr) return E_POINTER;
-    *value = user_initiated_ ? TRUE : FALSE;
-    return S_OK;
+    return give_flag(user_initiated_, value);
   }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
-    if (value == nullptr) return E_POINTER;
-    *value = handled_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override { return give_flag(handled_, value); }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
     handled_ = value != FALSE;
     return S_OK;
@@ -200,11 +191,7 @@ class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEve
       : ComObject("ContentLoadingEventArgs", {&IID_ICoreWebView2ContentLoadingEventArgs}),
         error_page_(error_page),
         navigation_(navigation) {}
-  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
-    if (value == nullptr) return E_POINTER;
-    *value = error_page_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override { return give_flag(error_page_, value); }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
     if (id == nullptr) return E_POINTER;
     *id = navigation_;

@@ -23,4 +23,10 @@ HRESULT give_text(const std::string& text, LPWSTR* out) {
   return S_OK;
 }
 
+HRESULT give_flag(bool value, BOOL* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = value ? TRUE : FALSE;
+  return S_OK;
+}
+
 }  // namespace paneloom::webview2_stand_in

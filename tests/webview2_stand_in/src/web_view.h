@@ -18,6 +18,15 @@ using Microsoft::WRL::ComPtr;
 /** Whether `uri` matches a filter's wildcard text: "*" for any run of characters, "?" for one. */
 bool matches_wildcard(std::string_view pattern, std::string_view uri);
 
+// An event's add_ and remove_, kept in `list`.
+#define STAND_IN_EVENT(Name, Handler, list)                                                        \
+  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
+    return list.add(handler, token);                                                               \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
+    return list.remove(token);                                                                     \
+  }
+
 class WebView final : public ComObject<ICoreWebView2Unimplemented> {
  public:
   WebView(std::shared_ptr<EngineLink> link, std::int64_t id);
@@ -42,48 +51,12 @@ class WebView final : public ComObject<ICoreWebView2Unimplemented> {
   HRESULT STDMETHODCALLTYPE
   RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
 
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
-    return navigation_starting_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
-    return navigation_starting_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
-                                               EventRegistrationToken* token) override {
-    return content_loading_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
-    return content_loading_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
-    return web_message_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
-    return web_message_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
-    return new_window_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
-    return new_window_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
-                                              EventRegistrationToken* token) override {
-    return process_failed_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
-    return process_failed_.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
-                                                     EventRegistrationToken* token) override {
-    return web_resource_.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
-    return web_resource_.remove(token);
-  }
+  STAND_IN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigation_starting_)
+  STAND_IN_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, content_loading_)
+  STAND_IN_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, web_message_)
+  STAND_IN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, new_window_)
+  STAND_IN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, process_failed_)
+  STAND_IN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, web_resource_)
 
  protected:
   void drop() override;
@@ -118,5 +91,7 @@ class WebView final : public ComObject<ICoreWebView2Unimplemented> {
   EventList<ICoreWebView2ProcessFailedEventHandler> process_failed_;
   EventList<ICoreWebView2WebResourceRequestedEventHandler> web_resource_;
 };
+
+#undef STAND_IN_EVENT
 
 }  // namespace paneloom::webview2_stand_in

@@ -48,21 +48,23 @@ export function waitForPaneText(
   );
 }
 
-/** Gives pane `index`'s terminal the keyboard and types `text` into it. */
-export async function typeInto(view, text, { index = 0 } = {}) {
-  const terminal = view.page
+/** Gives pane `index`'s terminal of the shown tab the keyboard. */
+function focusPane(view, index) {
+  return view.page
     .locator(".pane-wrap:not(.hidden) .pane .xterm-helper-textarea")
-    .nth(index);
-  await terminal.focus({ timeout: 20000 });
+    .nth(index)
+    .focus({ timeout: 20000 });
+}
+
+/** Types `text` into pane `index`'s terminal. */
+export async function typeInto(view, text, { index = 0 } = {}) {
+  await focusPane(view, index);
   await view.page.keyboard.type(text);
 }
 
-/** Presses a chord (Playwright's names, e.g. "Alt+Shift+Equal") with pane `index`'s terminal focused. */
+/** Presses a chord (Playwright's names, e.g. "Alt+Shift+Equal") in pane `index`'s terminal. */
 export async function pressInPane(view, chord, { index = 0 } = {}) {
-  const terminal = view.page
-    .locator(".pane-wrap:not(.hidden) .pane .xterm-helper-textarea")
-    .nth(index);
-  await terminal.focus({ timeout: 20000 });
+  await focusPane(view, index);
   await view.page.keyboard.press(chord);
 }
 

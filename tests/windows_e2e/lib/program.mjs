@@ -66,8 +66,28 @@ after(() => {
 /** The programs started and not yet ended; every journey's end ends them, passed or failed. */
 const running = new Set();
 afterEach(async () => {
-  for (const program of [...running]) await program.end();
+  const problems = [];
+  for (const program of [...running]) problems.push(...(await program.end()));
+  if (problems.length)
+    throw new Error(`the stand-in saw: ${problems.join("; ")}`);
 });
+
+/**
+ * What a run did that fails any journey: a WebView2 method the stand-in does not serve, an object used
+ * after its release, a fault of the engine.
+ */
+function problemsOf(engine) {
+  if (!engine) return [];
+  return [
+    ...engine
+      .recorded("not_implemented")
+      .map(({ method }) => `${method} called (E_NOTIMPL)`),
+    ...engine
+      .recorded("used_after_release")
+      .map(({ object }) => `a released ${object} used`),
+    ...engine.faults.map((fault) => `an engine fault: ${fault}`),
+  ];
+}
 
 /** The Windows user's Roaming AppData of a prefix (on the Linux side). */
 export function roamingFolder(prefix) {
@@ -160,9 +180,12 @@ export class Program {
     return code;
   }
 
-  /** Ends the program's processes (the prefix's wineserver), and the engine if this start owns it. */
+  /**
+   * Ends the program's processes (the prefix's wineserver), and the engine if this start owns it; gives
+   * what the stand-in saw that fails a journey (once).
+   */
   async end() {
-    running.delete(this);
+    if (!running.delete(this)) return [];
     const environment = wineEnvironment(this.prefix);
     try {
       execFileSync("wineserver", ["-k"], {
@@ -178,13 +201,20 @@ export class Program {
     await within(this.exited, 30000, "the wine launcher to end").catch(
       () => {},
     );
-    if (this.ownsEngine) await this.engine.close();
+    if (this.ownsEngine) {
+      await this.engine.close();
+      const mib = (this.engine.peakMemory / 1048576).toFixed(0);
+      if (this.engine.peakMemory)
+        console.log(`chromium's processes: ${mib} MiB (PSS) at most`);
+    }
+    return this.ownsEngine ? problemsOf(this.engine) : [];
   }
 
   /** Ends everything and removes the prefix. */
   async endAndRemove() {
-    await this.end();
+    const problems = await this.end();
     rmSync(this.place.folder, { recursive: true, force: true });
+    return problems;
   }
 }
 
