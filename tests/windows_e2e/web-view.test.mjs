@@ -39,6 +39,13 @@ function xdotool(...args) {
   execFileSync("xdotool", args, { stdio: "ignore", timeout: 10000 });
 }
 
+/** What fails any journey on an engine of its own, which the program's end does not look at. */
+function assertAllServed(engine) {
+  assert.deepEqual(engine.recorded("not_implemented"), []);
+  assert.deepEqual(engine.recorded("used_after_release"), []);
+  assert.deepEqual(engine.faults, []);
+}
+
 const moves = (program) => program.engine.recorded("move_focus").length;
 
 // The browser process ends: the window stays, a new view loads the page (once its bridge is in), and
@@ -85,7 +92,7 @@ async function browserEndJourney(engine, program) {
     program.stderr,
     /the web view failed: the web view's browser process ended; making the web view again/,
   );
-  assert.deepEqual(engine.recorded("used_after_release"), []);
+  assertAllServed(engine);
 }
 
 describe("the Windows program's web view", () => {
@@ -129,7 +136,6 @@ describe("the Windows program's web view", () => {
     await waitFor(() => moves(program) > minimised, {
       message: "MoveFocus when the window is restored",
     });
-    assert.deepEqual(program.engine.recorded("not_implemented"), []);
   });
 
   it("shows the page's background and turns pinch zoom off before the page loads", async () => {
@@ -166,6 +172,7 @@ describe("the Windows program's web view", () => {
         await run(view, () => typeof window.__paneloomPost),
         "function",
       );
+      assertAllServed(engine);
     } finally {
       await program.end();
       await engine.close();
