@@ -55,12 +55,17 @@ describe("the Windows program's start", () => {
       agent: navigator.userAgent.includes("Windows"),
       tabs: document.querySelectorAll(".tab").length,
       panes: document.querySelectorAll(".pane-wrap:not(.hidden) .pane").length,
+      viewport: { width: innerWidth, height: innerHeight },
     }));
+    // The page's viewport is the size the program gave the controller's bounds.
+    const { width, height } = view.bounds;
+    assert.ok(width > 0 && height > 0);
     assert.deepEqual(page, {
       post: "function",
       agent: true,
       tabs: 1,
       panes: 1,
+      viewport: { width, height },
     });
 
     const calls = callsOf(view);

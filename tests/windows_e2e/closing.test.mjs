@@ -69,6 +69,11 @@ describe("closing the Windows program", () => {
         );
       });
       assert.equal(code, 0);
+      // The program closed its controller on the way out, which ends the page.
+      await waitFor(() => view.page.isClosed(), {
+        message: "the page to close with the controller",
+      });
+      assert.equal(program.engine.recorded("controller_closed").length, 1);
       assert.equal(
         readSettings(program.prefix, "workspace.json").tabs.length,
         2,

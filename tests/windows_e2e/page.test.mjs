@@ -60,6 +60,42 @@ const openings = [
 ];
 
 describe("the Windows program's page", () => {
+  it("gets the program's answer for its own addresses only", async () => {
+    const program = await startProgram();
+    const view = await program.page();
+    await waitForPaneText(view, /\[ready\]/);
+    const answers = await run(view, async () => {
+      const outcome = (address) =>
+        fetch(address).then(
+          async (response) => ({
+            status: response.status,
+            reason: response.statusText,
+            type: response.headers.get("content-type"),
+            body: await response.text(),
+          }),
+          (error) => ({ failed: error.name }),
+        );
+      return {
+        page: await outcome("https://paneloom.example/index.html?again"),
+        elsewhere: await outcome("https://example.com/index.html"),
+      };
+    });
+    assert.deepEqual(
+      { ...answers.page, body: answers.page.body.includes('<div id="root">') },
+      {
+        status: 200,
+        reason: "OK",
+        type: "text/html; charset=utf-8",
+        body: true,
+      },
+    );
+    // Not under the program's filter: it goes to the network, which fails here, unseen by the program.
+    assert.deepEqual(answers.elsewhere, { failed: "TypeError" });
+    assert.ok(
+      !view.served.some(({ url }) => url.startsWith("https://example.com/")),
+    );
+  });
+
   it("stays on its own page and opens no window", async () => {
     const program = await startProgram();
     const view = await program.page();

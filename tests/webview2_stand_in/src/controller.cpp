@@ -110,6 +110,8 @@ HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) {
 }
 
 HRESULT Controller::Close() {
+  if (closed_) return S_OK;
+  closed_ = true;
   if (view_) view_->close();
   record({{"kind", "controller_closed"}});
   return S_OK;

@@ -34,6 +34,7 @@ class Controller final : public ComObject<ICoreWebView2Controller2Unimplemented>
   std::int64_t id_;
   RECT bounds_{};
   bool visible_ = true;
+  bool closed_ = false;
   COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
 };
 

@@ -15,9 +15,6 @@ namespace paneloom::webview2_stand_in {
 
 using Microsoft::WRL::ComPtr;
 
-/** Whether `uri` matches a filter's wildcard text: "*" for any run of characters, "?" for one. */
-bool matches_wildcard(std::string_view pattern, std::string_view uri);
-
 // An event's add_ and remove_, kept in `list`.
 #define STAND_IN_EVENT(Name, Handler, list)                                                        \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
