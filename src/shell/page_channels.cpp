@@ -12,7 +12,11 @@ PageChannels::PageChannels(ScriptHost& page)
 
 void PageChannels::page_replaced() {
   ++generation_;
+  // The old page's deliveries may never be answered (its process is gone): they no longer hold up
+  // the new page's, and the hub, which may still count on their flush, is flushed now.
+  calls_in_flight_ = 0;
   hub_.close_page();
+  flush();
 }
 
 void PageChannels::emit_event(std::string_view name, std::string_view payload_json) {
@@ -28,10 +32,11 @@ void PageChannels::flush() {
     ++calls_in_flight_;
     page_.run_script(delivery_script(*batch),
                      [this, generation = generation_, ids = std::move(ids)](bool ran) {
+                       if (generation != generation_) return;  // counted out with its page
                        // The page could not take the batch (no bridge, or it threw): its messages
                        // will never be acknowledged, so those channels close and their senders stop
                        // instead of waiting for ever.
-                       if (!ran && generation == generation_)
+                       if (!ran)
                          for (const std::uint64_t id : ids) hub_.close(id);
                        --calls_in_flight_;
                        flush();

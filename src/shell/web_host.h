@@ -19,12 +19,17 @@ struct WebResponse {
 struct WebHostEvents {
   /** A web message (text) from a document of our own origin. */
   std::function<void(std::string text)> message;
-  /** A new document started loading: whatever the old one held is gone. */
+  /** A new document of ours started loading: whatever the old one held is gone. */
   std::function<void()> page_replaced;
-  /** The web view's processes failed; `what` says which and how, in words. */
+  /**
+   * One of the web view's processes failed; `what` says which and what the host does about it, in
+   * words. Nothing of the page ends here: a page loaded again comes as `page_replaced`.
+   */
   std::function<void(std::string what)> process_failed;
-  /** The web view could not be made (`what` is shown to the user), or it is ready (empty). */
+  /** The web view could not be made (`what` is shown to the user), or its page is loading (empty). */
   std::function<void(std::string what)> started;
+  /** After a start, the web view is gone and could not be made again (`what` says why). */
+  std::function<void(std::string what)> lost;
 };
 
 /**
@@ -37,7 +42,8 @@ class ScriptHost {
 
   /**
    * Runs `script` in the current document; its result is dropped. `done`, if given, is told on the
-   * main thread whether the script could be run (channel deliveries count what is in flight).
+   * main thread whether the script ran to its end: not if it could not be run or threw (channel
+   * deliveries count what is in flight).
    */
   virtual void run_script(const std::string& script, std::function<void(bool ran)> done) = 0;
   void run_script(const std::string& script) { run_script(script, nullptr); }

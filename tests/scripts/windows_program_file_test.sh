@@ -23,7 +23,7 @@ minor="$(sed -n 's/^MinorSubsystemVersion[[:space:]]*//p' <<<"$headers")"
 
 # The loader is not imported: the web host loads it from the program's folder, so that a missing one
 # is reported in words. Everything else is the system's.
-allowed='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|dwmapi|comdlg32|winspool|uuid|msvcrt|ws2_32|bcrypt|ntdll|api-ms-win-[a-z0-9-]+|webview2loader)\.dll$'
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|dwmapi|comctl32|comdlg32|winspool|uuid|msvcrt|ws2_32|bcrypt|ntdll|api-ms-win-[a-z0-9-]+|webview2loader)\.dll$'
 imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)"
 [[ -n "$imports" ]] || fail "no imported DLL found"
 while read -r dll; do

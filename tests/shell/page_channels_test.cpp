@@ -76,6 +76,34 @@ TEST(PageChannels, a_failure_from_the_page_before_closes_nothing_of_the_new_one)
   EXPECT_FALSE(page.channels.hub().stats(1).closed);
 }
 
+TEST(PageChannels, deliveries_to_a_replaced_page_do_not_hold_up_the_new_pages) {
+  Page page;
+  for (std::uint64_t id = 1; id <= 4; ++id) ASSERT_TRUE(page.channel(id)->send(large_message('a')));
+  page.host.run_tasks();
+  ASSERT_EQ(page.host.scripts.size(), 4u);
+  // The old page's process is gone: those four are never answered.
+  page.channels.page_replaced();
+  ASSERT_TRUE(page.channel(1)->send(R"("fresh")"));
+  page.host.run_tasks();
+  ASSERT_EQ(page.host.scripts.size(), 5u);
+  EXPECT_EQ(page.host.scripts[4], R"(window.__paneloomDeliver({"1":["\"fresh\""]}))");
+}
+
+TEST(PageChannels, late_answers_from_a_replaced_page_do_not_let_more_deliveries_go) {
+  Page page;
+  for (std::uint64_t id = 1; id <= 4; ++id) ASSERT_TRUE(page.channel(id)->send(large_message('a')));
+  page.host.run_tasks();
+  page.channels.page_replaced();
+  for (std::uint64_t id = 1; id <= 6; ++id) ASSERT_TRUE(page.channel(id)->send(large_message('b')));
+  page.host.run_tasks();
+  ASSERT_EQ(page.host.scripts.size(), 8u);
+  for (int old = 0; old < 4; ++old) page.host.script_results[old](old % 2 == 0);
+  EXPECT_EQ(page.host.scripts.size(), 8u) << "the new page already has four in flight";
+  EXPECT_FALSE(page.channels.hub().stats(1).closed) << "a refusal of the old page closes none of the new";
+  page.host.script_results[4](true);
+  EXPECT_EQ(page.host.scripts.size(), 9u);
+}
+
 TEST(PageChannels, a_replaced_page_closes_the_old_pages_channels) {
   Page page;
   const auto old = page.channel(3);

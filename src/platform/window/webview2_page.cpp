@@ -29,6 +29,10 @@ bool is_webview2_page(std::string_view address) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+bool replaces_the_page(bool error_page, std::string_view source) {
+  return !error_page && is_webview2_page(source);
+}
+
 shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table, std::string_view address) {
   if (!is_webview2_page(address))
     return shell::WebResponse{404, "Not Found", "text/plain; charset=utf-8", "no such host"};
@@ -68,6 +72,16 @@ std::string bridge_script() {
   Object.defineProperty(window, "__paneloomPost", { value: post });
 })();)js";
 }
+
+std::string script_reporting_outcome(std::string_view script) {
+  // On lines of their own, so that a line comment ending the script cannot swallow what follows.
+  std::string wrapped = "(() => {\ntry {\n";
+  wrapped.append(script);
+  wrapped.append("\n;} catch {\nreturn false;\n}\nreturn true;\n})()");
+  return wrapped;
+}
+
+bool script_outcome_ran(std::string_view result_json) { return result_json == "true"; }
 
 WebHostBridge::WebHostBridge(shell::WebHost& host, CallHandler handler)
     : host_(host), handler_(std::move(handler)) {

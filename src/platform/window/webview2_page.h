@@ -23,11 +23,32 @@ std::string webview2_page_address(std::string_view content);
 /** Whether an address is of the origin (its scheme and host exactly, any path). */
 bool is_webview2_page(std::string_view address);
 
+/**
+ * Whether a document that starts loading replaces the page, so that what the old one held ends: one
+ * of the origin, not the error page that a failed load or a failed page process leaves.
+ */
+bool replaces_the_page(bool error_page, std::string_view source);
+
 /** The answer for a request of the origin: the embedded file its path resolves to, or 404. */
 shell::WebResponse serve_web_request(std::span<const shell::EmbeddedFile> table, std::string_view address);
 
 /** The script every document runs first: the page's posting function, carried by web messages. */
 std::string bridge_script();
+
+/**
+ * `script` run so that its result says whether it ran to its end: the engine reports a script that
+ * threw as one that ran, with a null result.
+ */
+std::string script_reporting_outcome(std::string_view script);
+
+/** Whether the result (JSON text) of a script_reporting_outcome script says that it ran. */
+bool script_outcome_ran(std::string_view result_json);
+
+/** The colour the view shows before the page draws: the page's own background (ARGB). */
+struct ViewColour {
+  std::uint8_t alpha, red, green, blue;
+};
+inline constexpr ViewColour kWebView2PageBackground{0xff, 0x1f, 0x1f, 0x1f};
 
 /**
  * Carries the page's calls through a web host: each message `{"id": N, "call": TEXT}` goes to the

@@ -24,12 +24,16 @@ using platform::window::Win32Window;
 namespace {
 
 // A GUI program's standard error is seen only when something reads it: the user gets a message box.
-[[noreturn]] void fail_setup(const std::string& what, const std::string& title) {
-  std::fprintf(stderr, "Failed to setup app: %s\n", what.c_str());
+void report_error(const std::string& line, const std::string& what, const std::string& title) {
+  std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
-  const std::wstring text = platform::os::to_utf16(what).value_or(L"Failed to setup app");
+  const std::wstring text = platform::os::to_utf16(what).value_or(L"Paneloom cannot go on");
   const std::wstring caption = platform::os::to_utf16(title).value_or(L"Paneloom");
   MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+[[noreturn]] void fail_setup(const std::string& what, const std::string& title) {
+  report_error("Failed to setup app: " + what, what, title);
   std::_Exit(101);
 }
 
@@ -48,7 +52,6 @@ struct App::Impl {
   std::unique_ptr<ShellCore> core;
 
   Status set_up();
-  void process_failed(const std::string& what);
 };
 
 Status App::Impl::set_up() {
@@ -72,11 +75,22 @@ Status App::Impl::set_up() {
             bridge->page_replaced();
             core->page_replaced();
           },
-      .process_failed = [this](std::string what) { process_failed(what); },
+      .process_failed =
+          [](std::string what) {
+            // The host recovers or makes the view again; the page's sessions end only with a new page.
+            std::fprintf(stderr, "the web view failed: %s\n", what.c_str());
+            std::fflush(stderr);
+          },
       .started =
           [this](std::string what) {
             if (!what.empty()) fail_setup(what, context.identity.product_name);
             window->raise_top_edge();
+          },
+      .lost =
+          [this](std::string what) {
+            // Nothing is left to show in the frameless window: it closes as its own close does.
+            report_error("the web view is gone: " + what, what, context.identity.product_name);
+            window->close();
           },
   };
   auto started = WebView2Host::start(
@@ -98,14 +112,6 @@ Status App::Impl::set_up() {
   host->navigate(platform::window::webview2_page_address(context.window.content));
   window->show();
   return ok_status();
-}
-
-void App::Impl::process_failed(const std::string& what) {
-  // Reported, and the page's sessions end as when a page is replaced; the page is loaded again.
-  std::fprintf(stderr, "the web view failed: %s\n", what.c_str());
-  std::fflush(stderr);
-  bridge->page_replaced();
-  core->page_replaced();
 }
 
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -10,6 +10,7 @@
 
 #include "platform/os/win32_text.h"
 #include "platform/window/webview2_page.h"
+#include "platform/window/webview2_process_failure.h"
 #include "platform/window/win32_com_handler.h"
 
 namespace paneloom::platform::window {
@@ -69,18 +70,19 @@ Function loader_function(HMODULE loader, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(loader, name)));
 }
 
-std::string process_failure_text(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-  switch (kind) {
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
-      return "the web view's browser process ended";
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-      return "the page's process ended";
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
-      return "the page's process stopped responding";
-    default:
-      return "one of the web view's helper processes failed";
-  }
-}
+#define PANELOOM_SAME_KIND(ours, theirs) \
+  static_assert(static_cast<int>(WebViewProcessFailure::ours) == COREWEBVIEW2_PROCESS_FAILED_KIND_##theirs)
+PANELOOM_SAME_KIND(browser_exited, BROWSER_PROCESS_EXITED);
+PANELOOM_SAME_KIND(page_exited, RENDER_PROCESS_EXITED);
+PANELOOM_SAME_KIND(page_unresponsive, RENDER_PROCESS_UNRESPONSIVE);
+PANELOOM_SAME_KIND(frame_exited, FRAME_RENDER_PROCESS_EXITED);
+PANELOOM_SAME_KIND(utility_exited, UTILITY_PROCESS_EXITED);
+PANELOOM_SAME_KIND(sandbox_helper_exited, SANDBOX_HELPER_PROCESS_EXITED);
+PANELOOM_SAME_KIND(gpu_exited, GPU_PROCESS_EXITED);
+PANELOOM_SAME_KIND(plugin_exited, PPAPI_PLUGIN_PROCESS_EXITED);
+PANELOOM_SAME_KIND(plugin_broker_exited, PPAPI_BROKER_PROCESS_EXITED);
+PANELOOM_SAME_KIND(unknown_exited, UNKNOWN_PROCESS_EXITED);
+#undef PANELOOM_SAME_KIND
 
 template <class Settings>
 ComPtr<Settings> query(IUnknown* object, const IID& iid) {
@@ -165,8 +167,7 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::start(HWND parent, WebView2S
   auto loader = open_loader(chosen);
   if (!loader) return std::move(loader).take_error();
   self->loader_ = loader.value().module;
-  const auto create = loader.value().create;
-  const wchar_t* browser_folder = chosen.browser_folder.empty() ? nullptr : chosen.browser_folder.c_str();
+  self->create_environment_ = reinterpret_cast<void (*)()>(loader.value().create);
 
   // WebView2 lives in a single-threaded apartment: the main thread's, with its message loop.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -179,19 +180,31 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::start(HWND parent, WebView2S
   self->tasks_ = std::move(tasks).value();
 
   WebView2Host* host = self.get();
-  const std::weak_ptr<bool> alive = self->alive_;
-  auto created = com_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [host, alive](HRESULT error, ICoreWebView2Environment* environment) {
-        return alive.expired() ? S_OK : host->on_environment(error, environment);
-      });
-  const HRESULT started = create(browser_folder, chosen.user_data_folder.c_str(), nullptr, created.Get());
+  self->focus_ = Win32ViewFocus::watch(parent, [host] {
+    if (host->controller_ && !host->ended_)
+      host->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  });
+
+  const HRESULT started = self->create_environment();
   if (FAILED(started)) {
     if (started == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return Err{webview2_runtime_missing_text()};
     return Err{"the WebView2 Runtime failed to start: " + hresult_text(started) + ". Installing " +
                kRuntimeSource + " again may help"};
   }
   return self;
+}
+
+HRESULT WebView2Host::create_environment() {
+  const auto create = reinterpret_cast<CreateEnvironmentFunction>(create_environment_);
+  const wchar_t* browser_folder =
+      settings_.browser_folder.empty() ? nullptr : settings_.browser_folder.c_str();
+  const std::weak_ptr<bool> alive = alive_;
+  auto created = com_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [this, alive](HRESULT error, ICoreWebView2Environment* environment) {
+        return alive.expired() ? S_OK : on_environment(error, environment);
+      });
+  return create(browser_folder, settings_.user_data_folder.c_str(), nullptr, created.Get());
 }
 
 WebView2Host::~WebView2Host() {
@@ -201,9 +214,11 @@ WebView2Host::~WebView2Host() {
 }
 
 void WebView2Host::fail(std::string what) {
+  if (ended_) return;
   ended_ = true;
   pending_.clear();
-  if (events_.started) events_.started(std::move(what));
+  const auto& told = started_ ? events_.lost : events_.started;
+  if (told) told(std::move(what));
 }
 
 HRESULT WebView2Host::on_environment(HRESULT error, ICoreWebView2Environment* environment) {
@@ -239,13 +254,23 @@ HRESULT WebView2Host::on_controller(HRESULT error, ICoreWebView2Controller* cont
     fail("cannot make the web view: " + hresult_text(got));
     return S_OK;
   }
+  ++views_made_;
   configure();
   controller_->put_Bounds(bounds_);
+  // Until the page draws, the view shows this instead of white.
+  if (auto coloured = query<ICoreWebView2Controller2>(controller_.Get(), IID_ICoreWebView2Controller2)) {
+    const ViewColour colour = kWebView2PageBackground;
+    coloured->put_DefaultBackgroundColor(
+        COREWEBVIEW2_COLOR{colour.alpha, colour.red, colour.green, colour.blue});
+  }
   controller_->put_IsVisible(TRUE);
+  focus_->view_shown();
+  navigation_.reset();
+  for (const std::wstring& script : startup_scripts_) install_startup_script(script);
+  if (!address_.empty()) load(navigation_.navigate(address_));
   auto pending = std::move(pending_);
   pending_.clear();
   for (auto& operation : pending) operation();
-  if (events_.started) events_.started(std::string());
   return S_OK;
 }
 
@@ -265,6 +290,9 @@ void WebView2Host::configure() {
       keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
     if (auto swipe = query<ICoreWebView2Settings6>(settings.Get(), IID_ICoreWebView2Settings6))
       swipe->put_IsSwipeNavigationEnabled(FALSE);
+    // A pinch would magnify the whole interface, window buttons and all, as the zoom keys would.
+    if (auto pinch = query<ICoreWebView2Settings5>(settings.Get(), IID_ICoreWebView2Settings5))
+      pinch->put_IsPinchZoomEnabled(FALSE);
   }
 
   EventRegistrationToken token{};
@@ -339,7 +367,17 @@ void WebView2Host::configure() {
 
   view_->add_ContentLoading(com_handler<ICoreWebView2ContentLoadingEventHandler>(
                                 IID_ICoreWebView2ContentLoadingEventHandler,
-                                [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                                [this](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) {
+                                  // The old page's sessions go on until ours is loaded again. A view that
+                                  // cannot say whether this is an error page has none.
+                                  BOOL error_page = FALSE;
+                                  if (FAILED(args->get_IsErrorPage(&error_page))) error_page = FALSE;
+                                  wchar_t* raw_source = nullptr;
+                                  if (FAILED(sender->get_Source(&raw_source))) return S_OK;
+                                  const CoTaskText source(raw_source);
+                                  if (!replaces_the_page(error_page != FALSE, narrow(source.get())))
+                                    return S_OK;
+                                  remaking_ = false;
                                   if (events_.page_replaced) events_.page_replaced();
                                   return S_OK;
                                 })
@@ -350,25 +388,55 @@ void WebView2Host::configure() {
                                IID_ICoreWebView2ProcessFailedEventHandler,
                                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
                                  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-                                 args->get_ProcessFailedKind(&kind);
-                                 if (events_.process_failed)
-                                   events_.process_failed(process_failure_text(kind));
-                                 // The page's process is made again, showing an error page: load the
-                                 // page once more. (Helper processes other than the page's recover by
-                                 // themselves.)
-                                 if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) reload();
+                                 if (SUCCEEDED(args->get_ProcessFailedKind(&kind)))
+                                   process_failed(static_cast<int>(kind));
                                  return S_OK;
                                })
                                .Get(),
                            &token);
 }
 
+void WebView2Host::process_failed(int kind) {
+  const FailureHandling handling = handle_process_failure(kind, remaking_);
+  if (events_.process_failed) events_.process_failed(handling.what);
+  switch (handling.response) {
+    case FailureResponse::give_up:
+      fail(handling.what);
+      break;
+    case FailureResponse::reload_page:
+      reload();
+      break;
+    case FailureResponse::make_view_again: {
+      // Not from within the closed view's own event.
+      const std::weak_ptr<bool> alive = alive_;
+      tasks_->post([this, alive] {
+        if (!alive.expired()) make_view_again();
+      });
+      break;
+    }
+    case FailureResponse::ignore:
+    case FailureResponse::warn:
+      break;
+  }
+}
+
 void WebView2Host::reload() {
   if (view_ && !ended_) view_->Reload();
 }
 
-void WebView2Host::when_ready(std::function<void()> operation) {
+void WebView2Host::make_view_again() {
   if (ended_) return;
+  remaking_ = true;
+  if (controller_) controller_->Close();
+  view_.Reset();
+  controller_.Reset();
+  environment_.Reset();
+  if (const HRESULT asked = create_environment(); FAILED(asked))
+    fail("cannot make the web view again: " + hresult_text(asked));
+}
+
+void WebView2Host::when_ready(std::function<void()> operation) {
+  if (!reachable()) return;
   if (view_) {
     operation();
   } else {
@@ -377,33 +445,68 @@ void WebView2Host::when_ready(std::function<void()> operation) {
 }
 
 void WebView2Host::navigate(const std::string& address) {
-  when_ready([this, address = wide(address)] { view_->Navigate(address.c_str()); });
+  if (ended_) return;
+  address_ = address;
+  if (view_) load(navigation_.navigate(address));
+}
+
+void WebView2Host::load(std::optional<std::string> address) {
+  if (!address || !view_ || ended_) return;
+  view_->Navigate(wide(*address).c_str());
+  if (!started_) {
+    started_ = true;
+    if (events_.started) events_.started(std::string());
+  }
 }
 
 void WebView2Host::add_startup_script(const std::string& script) {
-  when_ready([this, script = wide(script)] {
-    view_->AddScriptToExecuteOnDocumentCreated(
-        script.c_str(), com_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-                            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                            [](HRESULT, LPCWSTR) { return S_OK; })
-                            .Get());
-  });
+  if (ended_) return;
+  startup_scripts_.push_back(wide(script));
+  if (view_) install_startup_script(startup_scripts_.back());
+}
+
+void WebView2Host::install_startup_script(const std::wstring& script) {
+  navigation_.script_asked();
+  const std::weak_ptr<bool> alive = alive_;
+  const std::uint64_t view = views_made_;
+  const HRESULT asked = view_->AddScriptToExecuteOnDocumentCreated(
+      script.c_str(), com_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+                          IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                          [this, alive, view](HRESULT error, LPCWSTR) {
+                            if (!alive.expired()) script_confirmed(view, error);
+                            return S_OK;
+                          })
+                          .Get());
+  if (FAILED(asked)) script_confirmed(view, asked);
+}
+
+void WebView2Host::script_confirmed(std::uint64_t view, HRESULT error) {
+  if (view != views_made_ || ended_) return;  // for a view closed since
+  std::optional<std::string> address = navigation_.script_confirmed(SUCCEEDED(error));
+  if (navigation_.refused()) {
+    fail("cannot start the web view: it did not take the page's start-up script: " + hresult_text(error));
+    return;
+  }
+  load(std::move(address));
 }
 
 void WebView2Host::run_script(const std::string& script, std::function<void(bool ran)> done) {
-  if (ended_) {
-    if (done) done(false);
+  if (!reachable()) {
+    if (done) done(false);  // the page it was for is gone
     return;
   }
-  when_ready([this, script = wide(script), done = std::move(done)]() mutable {
-    const HRESULT asked =
-        view_->ExecuteScript(script.c_str(), com_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
-                                                 IID_ICoreWebView2ExecuteScriptCompletedHandler,
-                                                 [done](HRESULT error, LPCWSTR) {
-                                                   if (done) done(SUCCEEDED(error));
-                                                   return S_OK;
-                                                 })
-                                                 .Get());
+  // With `done`, the result tells whether the script ran to its end, which the engine's own report
+  // does not (a script that threw ran, with a null result).
+  std::wstring text = wide(done ? script_reporting_outcome(script) : script);
+  when_ready([this, script = std::move(text), done = std::move(done)]() mutable {
+    const HRESULT asked = view_->ExecuteScript(
+        script.c_str(), com_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+                            IID_ICoreWebView2ExecuteScriptCompletedHandler,
+                            [done](HRESULT error, LPCWSTR result) {
+                              if (done) done(SUCCEEDED(error) && script_outcome_ran(narrow(result)));
+                              return S_OK;
+                            })
+                            .Get());
     if (FAILED(asked) && done) done(false);
   });
 }
@@ -422,6 +525,7 @@ void WebView2Host::parent_moved() {
 }
 
 void WebView2Host::shut_down() {
+  focus_.reset();
   if (ended_ && !controller_) return;
   ended_ = true;
   alive_.reset();

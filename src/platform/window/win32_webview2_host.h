@@ -1,19 +1,24 @@
 #pragma once
 // The web host on Microsoft Edge WebView2 (the only code that includes WebView2.h): our origin
-// answered from the embedded files, the bridge's web messages, no browser accelerator keys or
-// default context menu, developer tools only when asked for. Main thread (a COM single-threaded
-// apartment with a message loop).
+// answered from the embedded files, the bridge's web messages, no browser accelerator keys, pinch
+// zoom or default context menu, developer tools only when asked for; the keyboard focus kept in the
+// view while the parent window is active; a view whose browser process ended made again. Main
+// thread (a COM single-threaded apartment with a message loop).
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "platform/window/navigation_gate.h"
 #include "platform/window/win32_task_queue.h"
+#include "platform/window/win32_view_focus.h"
 #include "shell/web_host.h"
 
 struct ICoreWebView2;
@@ -42,9 +47,10 @@ class WebView2Host final : public shell::WebHost {
 
   /**
    * Checks now for the loader and the runtime (an error names what is missing and how to get it),
-   * then makes the web view in `parent`; `events.started` tells how that went. Until then the
-   * host keeps what it is asked to do and does it in order once the view is there. `serve`
-   * answers every request of our origin.
+   * then makes the web view in `parent`; `events.started` tells how that went, once the first page
+   * is loading. Until then the host keeps what it is asked to do and does it in order once the
+   * view is there; a page is loaded only once the start-up scripts are in its documents. `serve`
+   * answers every request of our origin. The host watches `parent`'s activation and focus.
    */
   static Result<std::unique_ptr<WebView2Host>> start(HWND parent, WebView2Settings settings,
                                                      shell::WebHostEvents events, Server serve);
@@ -74,12 +80,22 @@ class WebView2Host final : public shell::WebHost {
 
  private:
   WebView2Host(HWND parent, WebView2Settings settings, shell::WebHostEvents events, Server serve);
+  HRESULT create_environment();
   HRESULT on_environment(HRESULT error, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT error, ICoreWebView2Controller* controller);
   void configure();
+  void install_startup_script(const std::wstring& script);
+  void script_confirmed(std::uint64_t view, HRESULT error);
+  void load(std::optional<std::string> address);
+  void process_failed(int kind);
   /** The page's process ended: a new one shows an error page until the page is loaded again. */
   void reload();
+  /** The browser process ended and the view is closed for good: a new environment and view. */
+  void make_view_again();
+  /** Whether the current page can be reached: the view is there, or the first is on its way. */
+  bool reachable() const { return !ended_ && (view_ || views_made_ == 0); }
   void when_ready(std::function<void()> operation);
+  /** Before the first page loads, `events_.started` is told; after, `events_.lost`. */
   void fail(std::string what);
 
   const HWND parent_;
@@ -88,9 +104,17 @@ class WebView2Host final : public shell::WebHost {
   const Server serve_;
   std::unique_ptr<Win32TaskQueue> tasks_;
   HMODULE loader_ = nullptr;
+  void (*create_environment_)() = nullptr;  // the loader's, as CreateCoreWebView2EnvironmentWithOptions
   RECT bounds_{};
   bool ended_ = false;
-  std::vector<std::function<void()>> pending_;                  // asked for before the view was ready
+  bool remaking_ = false;                       // a view made again has not loaded the page yet
+  bool started_ = false;                        // the first page is loading
+  std::uint64_t views_made_ = 0;                // also tells a script's confirmation which view it was for
+  std::vector<std::function<void()>> pending_;  // asked for before the first view was ready
+  std::vector<std::wstring> startup_scripts_;   // each view gets them all
+  std::string address_;                         // the page, loaded again in a new view
+  NavigationGate navigation_;
+  std::unique_ptr<Win32ViewFocus> focus_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // handlers outlive the host
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
   Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;

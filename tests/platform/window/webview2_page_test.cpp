@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -33,6 +36,24 @@ TEST(WebView2Page, has_one_fixed_origin) {
   for (const auto& c : cases) EXPECT_EQ(is_webview2_page(c.address), c.own) << c.address;
 }
 
+TEST(WebView2Page, only_a_document_of_the_origin_replaces_the_page) {
+  const struct {
+    bool error_page;
+    const char* source;
+    bool replaces;
+  } cases[] = {
+      {false, "https://paneloom.example/index.html", true},
+      {false, "https://paneloom.example/index.html?reloaded#x", true},
+      // A failed page process leaves an error page in its place, at the same address.
+      {true, "https://paneloom.example/index.html", false},
+      {false, "about:blank", false},
+      {false, "https://other.example/index.html", false},
+      {false, "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(replaces_the_page(c.error_page, c.source), c.replaces) << c.source << " " << c.error_page;
+}
+
 TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
   const auto table = generated::fixture_files().table;
   const shell::WebResponse page = serve_web_request(table, "https://paneloom.example/");
@@ -55,6 +76,74 @@ TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
   const shell::WebResponse nothing = serve_web_request({}, "https://paneloom.example/index.html");
   EXPECT_EQ(nothing.status, 404);
   EXPECT_EQ(nothing.reason, "Not Found");
+}
+
+#ifndef _WIN32  // the scripts run in node, which is on the build machine, not in the Windows test run
+// What a JavaScript engine gives back for `script` as the web view would report it (JSON text, "null"
+// when the script does not parse), with `page` run first; empty when no engine is at hand.
+std::string run_in_node(const std::string& page, const std::string& script) {
+  const auto program =
+      std::filesystem::temp_directory_path() /
+      ("paneloom-outcome-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(std::hash<std::string>{}(page + script)) + ".js");
+  std::ofstream(program) << "globalThis.window = globalThis;\n"
+                         << page << "\nlet result;\ntry {\n  result = (0, eval)(" << json(script).dump()
+                         << ");\n} catch {\n  result = null;\n}\n"
+                         << "process.stdout.write(JSON.stringify(result === undefined ? null : result));\n";
+  std::string output;
+  if (FILE* node = popen(("node " + program.string() + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof(buffer), node)) output.append(buffer, got);
+    if (pclose(node) != 0) output.clear();
+  }
+  std::filesystem::remove(program);
+  return output;
+}
+
+TEST(WebView2Page, a_script_reports_whether_it_ran_to_its_end) {
+  if (run_in_node("", "1").empty()) GTEST_SKIP() << "no node to run the scripts in";
+  const std::string takes = "window.__paneloomDeliver = () => 7;";
+  const std::string throws = "window.__paneloomDeliver = () => { throw new TypeError('no listener'); };";
+  const struct {
+    std::string page;
+    std::string script;
+    bool ran;
+  } cases[] = {
+      {takes, R"(window.__paneloomDeliver({"1":["x"]}))", true},
+      {throws, R"(window.__paneloomDeliver({"1":["x"]}))", false},
+      {"", R"(window.__paneloomDeliver({"1":["x"]}))", false},  // no bridge in this document
+      {takes, "window.__paneloomDeliver({}) // the end", true},
+      {takes, "window.__paneloomDeliver({});", true},
+      {takes, "window.__paneloomDeliver({", false},  // does not parse
+      {takes, "throw 1", false},
+  };
+  for (const auto& c : cases) {
+    const std::string result = run_in_node(c.page, script_reporting_outcome(c.script));
+    EXPECT_EQ(script_outcome_ran(result), c.ran) << c.script << " gave " << result;
+  }
+}
+
+#endif
+
+TEST(WebView2Page, only_a_true_result_is_a_script_that_ran) {
+  for (const char* result : {"false", "null", "", "\"true\"", "1", "true ", "{}"})
+    EXPECT_FALSE(script_outcome_ran(result)) << result;
+  EXPECT_TRUE(script_outcome_ran("true"));
+}
+
+TEST(WebView2Page, the_view_shows_the_pages_own_background_before_the_page_draws) {
+  std::ifstream tokens(std::filesystem::path(PANELOOM_UI_SOURCE) / "src/styles/tokens.css");
+  ASSERT_TRUE(tokens) << "cannot read the page's colours";
+  const std::string text{std::istreambuf_iterator<char>(tokens), std::istreambuf_iterator<char>()};
+  const std::size_t at = text.find("--chrome-bg-solid:");
+  ASSERT_NE(at, std::string::npos);
+  char expected[16];
+  std::snprintf(expected, sizeof(expected), "#%02x%02x%02x", kWebView2PageBackground.red,
+                kWebView2PageBackground.green, kWebView2PageBackground.blue);
+  const std::size_t value = text.find('#', at);
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(text.substr(value, 7), expected);
+  EXPECT_EQ(kWebView2PageBackground.alpha, 0xff) << "the view is not transparent";
 }
 
 struct BridgeFixture : ::testing::Test {
