@@ -146,6 +146,37 @@ TEST(PosixPty, shell_gets_default_signals_and_no_stray_descriptors) {
   EXPECT_EQ(shell.process->wait().value(), 1u);
 }
 
+// The terminal's own line editing, as `read` and password prompts get it: an erase takes back a
+// whole character, however many bytes it has.
+TEST(PosixPty, line_editing_erases_a_whole_utf8_character) {
+  struct Case {
+    std::string typed;
+    std::string line_bytes;
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9\x7Fx\r", "6178"},                  // é: two bytes
+      {"\xE4\xB8\xAD\xE6\x96\x87\x7F\r", "e4b8ad"},  // 中文: three bytes each
+      {"\xF0\x9F\x98\x80\x7F\x7Fz\r", "7a"},         // an emoji (four bytes), then erase on empty
+  };
+  for (const auto& [typed, line_bytes] : cases) {
+    auto pair = open_console({});
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    Command command("/bin/sh");
+    command.arg("-c");
+    command.arg("echo ready; read line; printf %s \"$line\" | od -An -tx1 | tr -d ' \\n'; echo ' end'");
+    auto reader = pair.value().console->clone_reader();
+    auto writer = pair.value().console->take_writer();
+    auto process = pair.value().shell_side->spawn(command);
+    ASSERT_TRUE(reader.ok() && writer.ok() && process.ok());
+    pair.value().shell_side.reset();  // so that the output ends with the shell
+    read_until(*reader.value(), [](const std::string& out) { return contains(out, "ready\r\n"); });
+    ASSERT_TRUE(writer.value()->write_all(typed).ok());
+    const std::string output = read_to_end(*reader.value());
+    EXPECT_TRUE(contains(output, "\r\n" + line_bytes + " end\r\n")) << ::testing::PrintToString(output);
+    EXPECT_EQ(process.value()->wait().value(), 0u);
+  }
+}
+
 TEST(PosixPty, writer_is_taken_once) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
