@@ -44,8 +44,9 @@ bool holds_nul(std::string_view text) { return text.find('\0') != std::string_vi
 using Clock = std::chrono::steady_clock;
 
 // How long a hung-up session has to end by itself (a shell saving its history, an editor its
-// buffers) before what is left of it is killed.
-constexpr std::chrono::milliseconds kHangupGrace{300};
+// buffers) before what is left of it is killed: long enough for a loaded machine, and only waited
+// out when something of the session is still there that did not ignore the hangup.
+constexpr std::chrono::milliseconds kHangupGrace{3000};
 // How often a session whose shell has ended is looked at again during the grace, and the least time
 // between two looks at /proc: one look serves every session being swept, so the cost of closing
 // many panes at once does not grow with the number of processes on the system per pane.
@@ -94,17 +95,24 @@ bool shell_exited(pid_t pid) {
          info.si_pid == pid;
 }
 
-// With the state's lock held and the shell unreaped: everything of the session, at once.
+// What the end of a session kills: the shell, and every other member that did not ignore the
+// hangup; one that ignores it (a job started with nohup) is meant to outlive its terminal.
+bool to_be_killed(const SessionMember& member, pid_t session) {
+  return member.pid == session || !member.ignores_hangup;
+}
+
+// With the state's lock held and the shell unreaped: the session, at once.
 void kill_session_now(const ProcessState& state) {
   (void)signal_shell(state, SIGKILL);
   auto members = list_session_members({state.pid});
   for (const auto& member : members[state.pid])
-    (void)signal_member(member.pid, state.pid, std::nullopt, SIGKILL);
+    if (to_be_killed(member, state.pid)) (void)signal_member(member.pid, state.pid, std::nullopt, SIGKILL);
 }
 
 /**
  * Sweeps hung-up sessions: their terminal's foreground group is hung up as a terminal's hangup
- * would, and what is left after the grace is killed. One thread for every session, looking at
+ * would, and what is left after the grace is killed, but for what ignores the hangup (the shell
+ * excepted, which ends with its pane). One thread for every session, looking at
  * /proc once per round for all of them.
  */
 class Sweeper {
@@ -176,6 +184,9 @@ class Sweeper {
   void step(Entry& entry, const std::vector<SessionMember>& members, Clock::time_point now) {
     const pid_t session = entry.state->pid;
     const bool shell_gone = shell_exited(session);
+    const bool nothing_to_kill =
+        std::none_of(members.begin(), members.end(),
+                     [&](const SessionMember& member) { return to_be_killed(member, session); });
     switch (entry.phase) {
       case Phase::hang_up: {
         // The terminal's foreground group, as its members see it; hung up only in this session.
@@ -191,7 +202,7 @@ class Sweeper {
         return;
       }
       case Phase::grace:
-        if (members.empty() && shell_gone) return finish(entry);
+        if (nothing_to_kill && shell_gone) return finish(entry);
         if (now < entry.deadline) {
           entry.next_look = std::min(entry.deadline, shell_gone ? now + kRecheck : entry.deadline);
           return;
@@ -203,8 +214,9 @@ class Sweeper {
         entry.phase = Phase::killing;
         [[fallthrough]];
       case Phase::killing:
-        if (members.empty() || entry.kill_rounds >= kKillRounds) return finish(entry);
-        for (const auto& member : members) (void)signal_member(member.pid, session, std::nullopt, SIGKILL);
+        if (nothing_to_kill || entry.kill_rounds >= kKillRounds) return finish(entry);
+        for (const auto& member : members)
+          if (to_be_killed(member, session)) (void)signal_member(member.pid, session, std::nullopt, SIGKILL);
         ++entry.kill_rounds;
         entry.next_look = now + kLookGap;
         return;

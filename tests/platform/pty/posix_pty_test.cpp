@@ -254,7 +254,12 @@ TEST(PosixPty, read_within_gives_up_when_nothing_comes_and_reads_what_is_there) 
 // The shell stays unreaped while a killer may still need its session id: no other process can
 // have been given that id, so what the session left is found and ended.
 TEST(PosixPty, killer_ends_what_the_session_left_after_the_shell_exited_on_its_own) {
-  auto shell = start({"/bin/sh", "-c", "trap '' HUP; sleep 1001 & echo \"left $!\"; exit 4"});
+  // The job catches the hangup and goes on: it is ended once the grace is over.
+  // The shell waits for the trap to be set: its exit hangs the job up.
+  auto shell =
+      start({"/bin/sh", "-c",
+             "d=$(mktemp -d); (trap : HUP; : >\"$d/set\"; while :; do sleep 1; done) & "
+             "while [ ! -e \"$d/set\" ]; do sleep 0.01; done; rm -r \"$d\"; echo \"left $!\"; exit 4"});
   ASSERT_TRUE(shell.process);
   auto killer = shell.process->clone_killer();
   const std::string said =
