@@ -18,7 +18,7 @@ namespace paneloom::platform::os {
  * Temporary files are named ".<name>.<pid>.<random>.tmp", unique per save, so concurrent savers
  * never share one. Only a save killed between creating and renaming its temporary file, or one
  * that could neither rename nor remove it, leaves one behind; every later save of the same file
- * first removes those whose process no longer exists (on POSIX this process's own too), so at most
+ * first removes those whose process no longer exists, and this process's own, so at most
  * the one of the last cut save can linger.
  */
 Status write_file_atomically(std::string_view path, std::string_view contents);

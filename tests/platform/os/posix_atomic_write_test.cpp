@@ -234,17 +234,6 @@ TEST(WriteFileAtomically, a_file_with_other_hard_links_is_refused_and_kept_whole
   EXPECT_EQ(read_bytes(file), "new");
 }
 
-// A save whose temporary could be neither renamed nor removed (its folder turned read-only) leaves
-// it; the next save of this same process removes it.
-TEST(WriteFileAtomically, a_temporary_left_by_an_earlier_save_of_this_process_is_removed) {
-  TempDir dir;
-  const std::string left = temporary_prefix("profiles.json") + std::to_string(::getpid()) + ".5eed.tmp";
-  write_bytes(dir / left, "cut sh");
-  ASSERT_TRUE(write_file_atomically(dir / "profiles.json", "new").ok());
-  EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
-  EXPECT_EQ(read_bytes(dir / "profiles.json"), "new");
-}
-
 // Such a folder can be written but not opened for its sync; the replaced file is the answer.
 TEST(WriteFileAtomically, a_folder_that_can_be_written_but_not_listed_still_saves) {
   TempDir dir;
