@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +15,8 @@
 #include "environment_guard.h"
 #include "external_addresses.h"
 #include "lib/commands/open_external.h"
-#include "platform/os/descriptor_limit.h"
 #include "platform/os/posix_helper_environment.h"
+#include "raised_descriptor_limit.h"
 #include "support/eventually.h"
 #include "temp_dir.h"
 
@@ -192,12 +191,7 @@ TEST_F(OpenExternal, the_opener_starts_as_a_shell_would_not_with_the_hosts_own_s
       "\"$(ulimit -Sn)\" \"$(/bin/sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)\"; } > '" +
       record() + ".part' && /bin/mv '" + record() + ".part' '" + record() + "'\n");
   const std::string answer = testing::run_in_child([&] {
-    rlimit lowered{};
-    ::getrlimit(RLIMIT_NOFILE, &lowered);
-    if (lowered.rlim_max <= 64) return std::string("the hard limit leaves nothing to raise");
-    lowered.rlim_cur = 64;
-    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
-    platform::os::raise_descriptor_limit();
+    if (const auto refused = testing::raise_descriptor_limit_from(64)) return *refused;
     ::setenv("PANELOOM_USER_GAVE", "mine", 1);
     platform::os::set_for_helper_processes("PANELOOM_HELPER_ONLY", "1");
     platform::os::set_for_helper_processes("PANELOOM_USER_GAVE", "theirs");

@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
 #include "platform/os/posix_helper_environment.h"
 #include "platform/pty/posix_session.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "pty/pty_test_support.h"
+#include "raised_descriptor_limit.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -159,21 +159,17 @@ TEST(PosixPty, line_editing_erases_a_whole_utf8_character) {
       {"\xF0\x9F\x98\x80\x7F\x7Fz\r", "7a"},         // an emoji (four bytes), then erase on empty
   };
   for (const auto& [typed, line_bytes] : cases) {
-    auto pair = open_console({});
-    ASSERT_TRUE(pair.ok()) << pair.error();
-    Command command("/bin/sh");
-    command.arg("-c");
-    command.arg("echo ready; read line; printf %s \"$line\" | od -An -tx1 | tr -d ' \\n'; echo ' end'");
-    auto reader = pair.value().console->clone_reader();
-    auto writer = pair.value().console->take_writer();
-    auto process = pair.value().shell_side->spawn(command);
-    ASSERT_TRUE(reader.ok() && writer.ok() && process.ok());
-    pair.value().shell_side.reset();  // so that the output ends with the shell
-    read_until(*reader.value(), [](const std::string& out) { return contains(out, "ready\r\n"); });
+    auto shell =
+        start({"/bin/sh", "-c",
+               "echo ready; read line; printf %s \"$line\" | od -An -tx1 | tr -d ' \\n'; echo ' end'"});
+    ASSERT_TRUE(shell.process);
+    auto writer = shell.console->take_writer();
+    ASSERT_TRUE(writer.ok());
+    read_until(*shell.reader, [](const std::string& out) { return contains(out, "ready\r\n"); });
     ASSERT_TRUE(writer.value()->write_all(typed).ok());
-    const std::string output = read_to_end(*reader.value());
+    const std::string output = read_to_end(*shell.reader);
     EXPECT_TRUE(contains(output, "\r\n" + line_bytes + " end\r\n")) << ::testing::PrintToString(output);
-    EXPECT_EQ(process.value()->wait().value(), 0u);
+    EXPECT_EQ(shell.process->wait().value(), 0u);
   }
 }
 
@@ -321,12 +317,7 @@ TEST(PosixPty, writer_waits_for_room_and_is_cancelled_promptly) {
 // In a child, so that the suite keeps its own limit: the host raises its soft limit at start.
 TEST(PosixPty, shell_starts_with_the_soft_descriptor_limit_the_host_started_with) {
   const std::string answer = testing::run_in_child([] {
-    rlimit lowered{};
-    ::getrlimit(RLIMIT_NOFILE, &lowered);
-    if (lowered.rlim_max <= 64) return std::string("the hard limit leaves nothing to raise");
-    lowered.rlim_cur = 64;
-    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
-    platform::os::raise_descriptor_limit();
+    if (const auto refused = testing::raise_descriptor_limit_from(64)) return *refused;
     auto shell = start({"/bin/sh", "-c", "echo \"soft $(ulimit -Sn) hard $(ulimit -Hn)\""});
     if (!shell.process) return std::string("no shell");
     std::string said = read_to_end(*shell.reader);
