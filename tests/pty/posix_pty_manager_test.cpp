@@ -42,7 +42,8 @@ class PtyManagerTest : public testing::PtyManagerFixture {
     return read_transcript(channel->messages());
   }
 
-  // Types `line` into an interactive bash, which starts a job; the shell's pid and the job's.
+  // Types `line` into an interactive bash, which starts a job; the shell's pid and the job's, once
+  // the shell is back at its prompt (a bash hung up while it runs a command saves no history).
   std::pair<long, long> start_job(const std::string& pane, RecordingChannel& channel,
                                   const std::string& line) {
     EXPECT_TRUE(write(pane, line + "\necho \"pids $$ $! $((6*7))\"\n").ok());
@@ -56,7 +57,8 @@ class PtyManagerTest : public testing::PtyManagerFixture {
       for (auto at = output.find("pids "); at != std::string::npos; at = output.find("pids ", at + 1)) {
         std::istringstream answer(output.substr(at + 5));
         long product = 0;
-        if (answer >> pids.first >> pids.second >> product && product == 42 && seen++ == earlier) return true;
+        if (answer >> pids.first >> pids.second >> product && product == 42 && seen++ == earlier)
+          return output.find("$ ", at) != std::string::npos;
       }
       pids = {0, 0};
       return false;

@@ -57,7 +57,8 @@ constexpr int kKillRounds = 50;
 // session outlives it, the id stays reserved and cannot name another process's session. The shell
 // itself is signalled by its id only while it is unreaped; others only through checked pidfds.
 struct ProcessState {
-  explicit ProcessState(pid_t id) : pid(id) {}
+  ProcessState(pid_t id, std::shared_ptr<const void> held_terminal)
+      : pid(id), terminal(std::move(held_terminal)) {}
   // Only once the shell has ended: its owner waits for that before letting go.
   ~ProcessState() {
     if (exited && !reaped) reap();
@@ -74,6 +75,8 @@ struct ProcessState {
   }
 
   const pid_t pid;
+  // The terminal's controlling side, closed only once nothing holds this any more.
+  const std::shared_ptr<const void> terminal;
   std::mutex mutex;
   std::condition_variable changed;
   bool exited = false;         // the watcher saw it end
@@ -278,7 +281,8 @@ class PosixKiller final : public ShellKiller {
 
 class PosixShellProcess final : public ShellProcess {
  public:
-  explicit PosixShellProcess(pid_t pid) : state_(std::make_shared<ProcessState>(pid)) {}
+  PosixShellProcess(pid_t pid, std::shared_ptr<const void> terminal)
+      : state_(std::make_shared<ProcessState>(pid, std::move(terminal))) {}
 
   ~PosixShellProcess() override {
     if (waited_) return;
@@ -345,7 +349,8 @@ std::optional<std::string> choose_working_directory(const Command& command) {
 }
 
 Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& terminal_path,
-                                                        const Command& command) {
+                                                        const Command& command,
+                                                        std::shared_ptr<const void> terminal) {
   // A NUL would cut a text short and start something other than what was asked for.
   if (holds_nul(command.program()))
     return Err{"invalid encoding for command line argument " + base::quote_string(command.program())};
@@ -368,7 +373,7 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   if (const int failed = platform::os::start_child(plan, pid); failed != 0)
     return Err{"posix_spawn `" + command_line_text(program, command.args()) + "` in cwd `" + cwd_text(cwd) +
                "` failed: " + os_error_text(failed)};
-  auto process = std::make_unique<PosixShellProcess>(pid);
+  auto process = std::make_unique<PosixShellProcess>(pid, std::move(terminal));
   return std::unique_ptr<ShellProcess>(std::move(process));
 }
 

@@ -208,7 +208,7 @@ class PosixShellSide final : public ShellSide {
         terminal_path_(std::move(terminal_path)) {}
 
   Result<std::unique_ptr<ShellProcess>> spawn(const Command& command) override {
-    return spawn_in_terminal(terminal_path_, command);
+    return spawn_in_terminal(terminal_path_, command, record_->master);
   }
 
  private:
