@@ -617,9 +617,10 @@ TEST_F(PtyManagerTest, input_past_the_queue_limit_is_refused_whole_and_earlier_i
   EXPECT_TRUE(channel->wait_until(output_contains("got-after")));
 }
 
-// Counted by what they name: sessions of earlier tests may still be letting theirs go meanwhile,
-// and the sweeper reads /proc.
+// Counted by what they name, once the sessions of earlier tests have let theirs go (a hung-up
+// session gets a grace): the sweeper reads /proc meanwhile.
 TEST_F(PtyManagerTest, session_holds_three_descriptors_and_lets_them_all_go) {
+  ASSERT_TRUE(eventually([&] { return earlier_sessions_let_go(); }));
   const auto before = testing::descriptor_targets();
   auto channel = spawn("counted", sh("echo ready; exec sleep 600"));
   ASSERT_TRUE(channel->wait_until(output_contains("ready")));
