@@ -626,8 +626,7 @@ TEST_F(PtyManagerTest, session_holds_three_descriptors_and_lets_them_all_go) {
   ASSERT_TRUE(channel->wait_until(output_contains("ready")));
   std::map<int, std::string> added;
   for (const auto& [fd, target] : testing::descriptor_targets())
-    if (!target.starts_with("/proc/") && (!before.contains(fd) || before.at(fd) != target))
-      added[fd] = target;
+    if (!target.starts_with("/proc") && (!before.contains(fd) || before.at(fd) != target)) added[fd] = target;
   std::vector<std::string> kinds;
   for (const auto& [fd, target] : added) kinds.push_back(target);
   std::sort(kinds.begin(), kinds.end());
