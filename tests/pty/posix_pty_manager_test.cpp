@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -40,24 +42,32 @@ class PtyManagerTest : public testing::PtyManagerFixture {
     return read_transcript(channel->messages());
   }
 
-  // Types `line` into an interactive bash, which starts a job; the shell's pid and the job's.
+  // Types `line` into an interactive bash, which starts a job; the shell's pid and the job's, once
+  // the shell is back at its prompt (a bash hung up while it runs a command saves no history).
   std::pair<long, long> start_job(const std::string& pane, RecordingChannel& channel,
                                   const std::string& line) {
     EXPECT_TRUE(write(pane, line + "\necho \"pids $$ $! $((6*7))\"\n").ok());
     std::pair<long, long> pids{0, 0};
-    // The typed line comes back as its echo too; only the shell's answer carries numbers.
+    // The typed line comes back as its echo too; only the shell's answer carries numbers. Answers
+    // to earlier jobs are passed over.
+    const std::size_t earlier = answers_;
     channel.wait_until([&](const auto& messages) {
       const std::string output = read_transcript(messages).output;
+      std::size_t seen = 0;
       for (auto at = output.find("pids "); at != std::string::npos; at = output.find("pids ", at + 1)) {
         std::istringstream answer(output.substr(at + 5));
         long product = 0;
-        if (answer >> pids.first >> pids.second >> product && product == 42) return true;
+        if (answer >> pids.first >> pids.second >> product && product == 42 && seen++ == earlier)
+          return output.find("$ ", at) != std::string::npos;
       }
       pids = {0, 0};
       return false;
     });
+    ++answers_;
     return pids;
   }
+
+  std::size_t answers_ = 0;  // of start_job, in the one pane a test types jobs into
 };
 
 // Everything a shell prints crosses one pty; its line discipline turns "\n" into "\r\n".
@@ -183,24 +193,40 @@ TEST_F(PtyManagerTest, kill_hangs_up_the_session_so_the_shell_saves_its_history_
   EXPECT_TRUE(eventually([&] { return testing::session_members(shell_pid).empty(); }))
       << "processes of the session are left";
   EXPECT_FALSE(testing::process_alive(job_pid));
-  EXPECT_NE(testing::read_bytes(dir / "history").find("sleep 1000 &\n"), std::string::npos)
-      << "the shell did not save its history";
+  EXPECT_TRUE(eventually([&] {
+    return testing::read_bytes(dir / "history").find("sleep 1000 &\n") != std::string::npos;
+  })) << "the shell did not save its history";
   end_leftovers(shell_pid);
 }
 
-TEST_F(PtyManagerTest, kill_ends_a_session_that_ignores_the_hangup) {
+// A job that ignores the hangup is what nohup is for: it outlives its pane. A job whose handler
+// stays, and a shell that ignores the hangup itself, are ended once the grace is over.
+TEST_F(PtyManagerTest, kill_leaves_a_job_that_ignores_the_hangup_and_ends_the_rest) {
   testing::TempDir dir;
   auto channel = spawn("deaf", interactive_bash(dir / "history"));
-  // The job inherits the ignored hangup and runs in a process group of its own.
-  const auto [shell_pid, job_pid] = start_job("deaf", *channel, "trap '' HUP; sleep 1000 &");
-  ASSERT_GT(job_pid, 0);
+  // Each job is started and set up before the next line is typed.
+  const auto [shell_pid, kept_pid] = start_job(
+      "deaf", *channel,
+      "nohup sleep 1000 >/dev/null 2>&1 & while [ \"$(cat /proc/$!/comm)\" != sleep ]; do sleep 0.01; done");
+  const auto [_, stubborn_pid] =
+      start_job("deaf", *channel,
+                "d=$(mktemp -d); (trap : HUP; : >\"$d/set\"; while :; do sleep 1; done) & "
+                "while [ ! -e \"$d/set\" ]; do sleep 0.01; done; rm -r \"$d\"");
+  // The shell inherits nothing from this: it ignores the hangup itself.
+  ASSERT_TRUE(write("deaf", "trap '' HUP; echo ignored-$((6*7))\n").ok());
+  ASSERT_TRUE(channel->wait_until(output_contains("ignored-42")));
+  ASSERT_GT(kept_pid, 0);
+  ASSERT_GT(stubborn_pid, 0);
+  ASSERT_NE(kept_pid, stubborn_pid);
 
   manager_.kill("deaf");
   ASSERT_TRUE(channel->wait_until(has_exited()));
   EXPECT_EQ(read_transcript(channel->messages()).exit_code, 1);
-  EXPECT_TRUE(eventually([&] { return testing::session_members(shell_pid).empty(); }))
-      << "processes of the session are left";
-  EXPECT_FALSE(testing::process_alive(job_pid));
+  EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); })) << "the shell was left";
+  EXPECT_TRUE(eventually([&] { return !testing::process_alive(stubborn_pid); }))
+      << "the handler's job was left";
+  EXPECT_TRUE(testing::process_alive(kept_pid)) << "the nohup job was killed";
+  EXPECT_EQ(testing::session_members(shell_pid), std::vector<long>{kept_pid});
   end_leftovers(shell_pid);
 }
 
@@ -239,9 +265,12 @@ TEST_F(PtyManagerTest, shell_that_exits_has_its_group_hung_up_and_is_reaped_when
   EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
 }
 
-// `nohup` as a shell's job often is: the job outlives its shell, until the pane is closed.
+// A job that caught the hangup and went on outlives its shell, until the pane is closed.
 TEST_F(PtyManagerTest, kill_ends_what_the_session_left_when_the_shell_exited_first) {
-  auto channel = spawn("left", sh("trap '' HUP; sleep 1001 & echo \"$$ $! .\"; exit 0"));
+  // The shell waits for the trap to be set: its exit hangs the job up.
+  auto channel = spawn("left", sh("d=$(mktemp -d); (trap : HUP; : >\"$d/set\"; while :; do sleep 1; done) & "
+                                  "while [ ! -e \"$d/set\" ]; do sleep 0.01; done; rm -r \"$d\"; "
+                                  "echo \"$$ $! .\"; exit 0"));
   ASSERT_TRUE(channel->wait_until(has_exited()));
   ASSERT_TRUE(channel->wait_until(output_contains(" .")));
   const auto [shell_pid, job_pid] = two_pids(read_transcript(channel->messages()).output);
@@ -253,6 +282,23 @@ TEST_F(PtyManagerTest, kill_ends_what_the_session_left_when_the_shell_exited_fir
   EXPECT_FALSE(testing::process_alive(job_pid));
   EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
   EXPECT_EQ(read_transcript(channel->messages()).exit_messages, 1);
+  end_leftovers(shell_pid);
+}
+
+// The shell has gone: only the nohup job is left, and closing the pane leaves it be.
+TEST_F(PtyManagerTest, kill_leaves_the_nohup_job_of_a_shell_that_exited_first) {
+  // The shell waits for nohup to have started sleep, and so to ignore the hangup its exit brings.
+  auto channel = spawn("kept", sh("nohup sleep 1001 >/dev/null 2>&1 & "
+                                  "while [ \"$(cat /proc/$!/comm)\" != sleep ]; do sleep 0.01; done; "
+                                  "echo \"$$ $! .\"; exit 0"));
+  ASSERT_TRUE(channel->wait_until(has_exited()));
+  ASSERT_TRUE(channel->wait_until(output_contains(" .")));
+  const auto [shell_pid, job_pid] = two_pids(read_transcript(channel->messages()).output);
+  ASSERT_GT(job_pid, 0);
+  manager_.kill("kept");
+  // Reaped once its session was swept.
+  EXPECT_TRUE(eventually([&] { return !testing::process_listed(shell_pid); }));
+  EXPECT_TRUE(testing::process_alive(job_pid)) << "the nohup job was killed";
   end_leftovers(shell_pid);
 }
 
@@ -571,15 +617,29 @@ TEST_F(PtyManagerTest, input_past_the_queue_limit_is_refused_whole_and_earlier_i
   EXPECT_TRUE(channel->wait_until(output_contains("got-after")));
 }
 
+// Counted by what they name, once the sessions of earlier tests have let theirs go (a hung-up
+// session gets a grace): the sweeper reads /proc meanwhile.
 TEST_F(PtyManagerTest, session_holds_three_descriptors_and_lets_them_all_go) {
-  const std::size_t before = testing::open_descriptors();
+  ASSERT_TRUE(eventually([&] { return earlier_sessions_let_go(); }));
+  const auto before = testing::descriptor_targets();
   auto channel = spawn("counted", sh("echo ready; exec sleep 600"));
   ASSERT_TRUE(channel->wait_until(output_contains("ready")));
+  std::map<int, std::string> added;
+  for (const auto& [fd, target] : testing::descriptor_targets())
+    if (!target.starts_with("/proc") && (!before.contains(fd) || before.at(fd) != target)) added[fd] = target;
+  std::vector<std::string> kinds;
+  for (const auto& [fd, target] : added) kinds.push_back(target);
+  std::sort(kinds.begin(), kinds.end());
   // The terminal's controlling side, and a notice each for its reader and its writer.
-  EXPECT_EQ(testing::open_descriptors() - before, 3u);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"/dev/ptmx", "anon_inode:[eventfd]", "anon_inode:[eventfd]"}));
   manager_.kill("counted");
   ASSERT_TRUE(channel->wait_until(has_exited()));
-  EXPECT_TRUE(eventually([&] { return testing::open_descriptors() == before; }));
+  EXPECT_TRUE(eventually([&] {
+    const auto now = testing::descriptor_targets();
+    return std::none_of(added.begin(), added.end(), [&](const auto& entry) {
+      return now.contains(entry.first) && now.at(entry.first) == entry.second;
+    });
+  }));
 }
 
 TEST_F(PtyManagerTest, two_hundred_sessions_fit_under_a_soft_descriptor_limit_of_1024) {

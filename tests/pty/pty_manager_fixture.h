@@ -2,6 +2,7 @@
 // A PTY manager whose panes are killed when the test ends, with recording channels and answered writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -22,6 +23,7 @@ class PtyManagerFixture : public ::testing::Test {
   std::shared_ptr<RecordingChannel> spawn(const std::string& pane, pty::SpawnOpts opts) {
     panes_.push_back(pane);
     auto channel = std::make_shared<RecordingChannel>(++channels_);
+    every_channel().push_back(channel);
     const Status status = manager_.spawn(pane, std::move(opts), channel);
     EXPECT_TRUE(status.ok()) << status.error();
     return channel;
@@ -43,9 +45,26 @@ class PtyManagerFixture : public ::testing::Test {
     return future.get();
   }
 
+  /**
+   * Whether the sessions of every earlier test have let go of their channels: their threads have
+   * ended, so they hold no descriptor any more.
+   */
+  bool earlier_sessions_let_go() const {
+    return std::all_of(every_channel().begin(),
+                       every_channel().end() - static_cast<std::ptrdiff_t>(panes_.size()),
+                       [](const auto& channel) { return channel.expired(); });
+  }
+
   pty::PtyManager manager_;
   std::vector<std::string> panes_;
   std::uint64_t channels_ = 0;
+
+ private:
+  // The channels of every test so far in this process.
+  static std::vector<std::weak_ptr<RecordingChannel>>& every_channel() {
+    static std::vector<std::weak_ptr<RecordingChannel>> channels;
+    return channels;
+  }
 };
 
 }  // namespace paneloom::testing

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -91,11 +92,16 @@ inline std::vector<long> session_members(long sid) {
   return members;
 }
 
-/** The descriptors this process holds now. */
-inline std::size_t open_descriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  return count;
+/** The descriptors this process holds now, each with what it names. */
+inline std::map<int, std::string> descriptor_targets() {
+  std::map<int, std::string> targets;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    // Closed since it was listed (the listing's own among them).
+    if (!error) targets[std::stoi(entry.path().filename().string())] = target.string();
+  }
+  return targets;
 }
 
 }  // namespace paneloom::testing

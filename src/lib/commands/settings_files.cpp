@@ -1,5 +1,6 @@
 #include "lib/commands/settings_files.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/os/atomic_write.h"
@@ -31,6 +32,10 @@ Result<std::optional<std::string>> load_settings_file(std::string_view identifie
 
 Status save_settings_file(std::string_view identifier, std::string_view file_name,
                           std::string_view contents) {
+  // A file the next load would refuse is as good as lost: refused before anything on disk changes.
+  if (contents.size() > platform::os::kMaxReadBytes)
+    return Err{"too large to save: " + std::to_string(contents.size()) +
+               " bytes, where a settings file holds at most " + std::to_string(platform::os::kMaxReadBytes)};
   auto folder = settings_folder(identifier);
   if (!folder) return std::move(folder).take_error();
   if (auto created = platform::os::create_folders(folder.value()); !created) return created;
@@ -66,8 +71,9 @@ Result<std::optional<std::string>> backup_settings_file(std::string_view identif
   if (!name) return std::move(name).take_error();
   auto folder = settings_folder(identifier);
   if (!folder) return std::move(folder).take_error();
-  // Raw bytes: a file that is not valid UTF-8 is one of those worth keeping.
-  auto bytes = platform::os::read_file(platform::os::child_path(folder.value(), name.value()));
+  // Raw bytes: a file that is not valid UTF-8, or too large to load, is one of those worth keeping.
+  auto bytes = platform::os::read_file(platform::os::child_path(folder.value(), name.value()),
+                                       platform::os::kMaxCopyBytes);
   if (!bytes) return std::move(bytes).take_error();
   if (!bytes.value()) return std::optional<std::string>();
   std::string backup = std::string(name.value()) + std::string(kBackupSuffix);

@@ -16,12 +16,18 @@ namespace paneloom::platform::os {
 inline constexpr std::size_t kMaxReadBytes = std::size_t{16} << 20;
 
 /**
+ * The most a copy of a settings file takes, which may hold more than a load reads (one written
+ * before saves were bounded): still a bound, so that a file that never ends cannot exhaust memory.
+ */
+inline constexpr std::size_t kMaxCopyBytes = std::size_t{256} << 20;
+
+/**
  * The whole file, byte for byte; nothing when the file or a folder on its path does not exist (a
  * file in that folder's place included);
  * "not a regular file: {path}" for a FIFO, a device or a socket, which is never read; the system's
- * "file too large" text for one of more than kMaxReadBytes.
+ * "file too large" text for one of more than `most` bytes.
  */
-Result<std::optional<std::string>> read_file(std::string_view path);
+Result<std::optional<std::string>> read_file(std::string_view path, std::size_t most = kMaxReadBytes);
 
 /**
  * The whole file as UTF-8 text, byte for byte. Nothing when the file or a folder on its path

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -107,6 +108,16 @@ std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view pr
   return pid;
 }
 
+/**
+ * Saves of this process, one at a time: while one holds it, no temporary of ours is being written,
+ * so those the tidy-up finds are left from a save whose removal failed (its folder turned
+ * read-only), and go.
+ */
+std::mutex& saves_of_this_process() {
+  static std::mutex saves;
+  return saves;
+}
+
 /** Tidying only: a failure here changes nothing about the save. */
 void remove_stale_temporaries(const SplitPath& target) {
   std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(target.folder.c_str()), ::closedir);
@@ -114,19 +125,39 @@ void remove_stale_temporaries(const SplitPath& target) {
   const std::string prefix = temporary_prefix(target.name);
   while (const dirent* entry = ::readdir(folder.get())) {
     const auto owner = temporary_owner(entry->d_name, prefix);
-    if (!owner || *owner == ::getpid()) continue;
-    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;  // its saver may still be running
+    if (!owner) continue;
+    if (*owner != ::getpid() && (::kill(*owner, 0) == 0 || errno != ESRCH))
+      continue;  // its saver may still be running
     ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
   }
 }
 
+/**
+ * Gives the temporary the existing file's owner and group. Only a privileged saver (one run with
+ * sudo) can give a file away: any other is refused replacing a file it does not own. A group this
+ * user is no member of is not kept, as the file stays the user's own.
+ */
+Status keep_owner(int fd, const struct stat& existing, const std::string& target_path) {
+  struct stat temporary {};
+  if (::fstat(fd, &temporary) != 0) return os_error(errno);
+  if (temporary.st_uid == existing.st_uid && temporary.st_gid == existing.st_gid) return ok_status();
+  if (::fchown(fd, existing.st_uid, existing.st_gid) == 0) return ok_status();
+  if (temporary.st_uid != existing.st_uid)
+    return Err{"cannot replace a file of another owner: " + target_path};
+  return ok_status();
+}
+
 Status replace_with_temporary(const SplitPath& target, const std::string& target_path,
                               std::string_view contents, UniqueFd fd, const std::string& temporary) {
-  // An existing file keeps its permissions, as an overwrite in place would.
   struct stat existing {};
-  if (::stat(target_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-      ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-    return os_error(errno);
+  if (::stat(target_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    // A rename would part the file from its other names, and the half written in place (the only
+    // other way) could be all that is left of it.
+    if (existing.st_nlink > 1) return Err{"cannot replace a file with other hard links: " + target_path};
+    // An existing file keeps its permissions and its owner, as an overwrite in place would.
+    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) return os_error(errno);
+    if (auto owned = keep_owner(fd.get(), existing, target_path); !owned) return owned;
+  }
   if (auto written = write_all(fd.get(), contents); !written) return written;
   if (::fsync(fd.get()) != 0) return os_error(errno);
   if (fd.close() != 0) return os_error(errno);
@@ -143,6 +174,7 @@ Status write_file_atomically(std::string_view path, std::string_view contents) {
   auto target_path = final_target(native_path(path));
   if (!target_path) return std::move(target_path).take_error();
   const SplitPath target = split(target_path.value());
+  const std::lock_guard one_at_a_time(saves_of_this_process());
   // Tidy first, so leftovers never pile up even when saves keep being cut short.
   remove_stale_temporaries(target);
 

@@ -1,14 +1,17 @@
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <future>
 #include <system_error>
 #include <thread>
 
 #include "platform/os/browser.h"
 #include "platform/os/os_error.h"
+#include "platform/os/posix_child.h"
+#include "platform/os/posix_helper_environment.h"
 
 extern char** environ;
 
@@ -18,36 +21,35 @@ namespace {
 
 constexpr const char* kOpener = "xdg-open";
 
-/** Starts the opener; answers 0 and its pid, or the error number. */
+/** Where a search goes without PATH: the system's own folders, never the host's current one. */
+std::string default_search_path() {
+  const std::size_t length = ::confstr(_CS_PATH, nullptr, 0);
+  std::string folders(length, '\0');
+  if (length == 0 || ::confstr(_CS_PATH, folders.data(), length) == 0) return "/bin:/usr/bin";
+  folders.resize(length - 1);
+  return folders;
+}
+
+/**
+ * Starts the opener as a shell's program would start: with the user's environment (not what the
+ * host set for its web engine), default signals and the descriptor limit the host started with;
+ * and with none of the host's descriptors, since the browser may outlive us (a pseudo-terminal
+ * kept open by it would never hang up). Answers 0 and its pid, or the error number.
+ */
 int spawn_opener(const std::string& url, pid_t& pid) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (int error = posix_spawn_file_actions_init(&actions); error != 0) return error;
-  if (int error = posix_spawnattr_init(&attributes); error != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return error;
+  ChildPlan plan;
+  const char* path = std::getenv("PATH");
+  const std::string searched = path ? std::string(path) : default_search_path();
+  plan.programs = program_candidates(kOpener, &searched);
+  plan.args = {kOpener, url};
+  const auto& helper_only = helper_only_variables();
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (std::find(helper_only.begin(), helper_only.end(), name) == helper_only.end())
+      plan.env.emplace_back(text);
   }
-  // The browser may outlive us: it must not hold our descriptors (a pseudo-terminal kept open by
-  // it would never hang up), nor inherit a blocked signal mask or an ignored SIGPIPE.
-  sigset_t no_signals;
-  sigset_t reset_signals;
-  sigemptyset(&no_signals);
-  sigemptyset(&reset_signals);
-  sigaddset(&reset_signals, SIGPIPE);
-  int error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (error == 0)
-    error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &no_signals);
-  if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &reset_signals);
-  if (error == 0) {
-    std::string program(kOpener);
-    std::string argument(url);
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    error = posix_spawnp(&pid, kOpener, &actions, &attributes, argv, environ);
-  }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return error;
+  return start_child(plan, pid);
 }
 
 void reap(pid_t pid) {

@@ -66,7 +66,7 @@ Status check_file_place(std::string_view path, FileUse use) {
   return ok_status();
 }
 
-Result<std::optional<std::string>> read_file(std::string_view path) {
+Result<std::optional<std::string>> read_file(std::string_view path, std::size_t most) {
   if (auto place = check_file_place(path, FileUse::read); !place) return std::move(place).take_error();
   const std::string native = native_path(path);
   // Non-blocking, so that a FIFO put in the file's place since the check cannot hold the call up.
@@ -79,7 +79,7 @@ Result<std::optional<std::string>> read_file(std::string_view path) {
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return os_error(errno);
   if (!is_file_or_folder(info.st_mode)) return not_a_regular_file(native);
-  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxReadBytes) return os_error(EFBIG);
+  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > most) return os_error(EFBIG);
   std::string bytes;
   if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
@@ -93,7 +93,7 @@ Result<std::optional<std::string>> read_file(std::string_view path) {
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxReadBytes) return os_error(EFBIG);
+    if (bytes.size() > most) return os_error(EFBIG);
   }
   return std::optional<std::string>(std::move(bytes));
 }

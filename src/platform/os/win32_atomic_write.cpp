@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -146,6 +147,15 @@ bool is_running(DWORD pid) {
   return ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
+/**
+ * Saves of this process, one at a time: while one holds it, no temporary of ours is being written,
+ * so those the tidy-up finds are left from a save whose removal failed, and go.
+ */
+std::mutex& saves_of_this_process() {
+  static std::mutex saves;
+  return saves;
+}
+
 /** Tidying only: a failure here changes nothing about the save. */
 void remove_stale_temporaries(const Target& target) {
   const std::wstring prefix = temporary_name_prefix(target);
@@ -155,7 +165,7 @@ void remove_stale_temporaries(const Target& target) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const auto owner = temporary_owner(found.cFileName, prefix);
-    if (!owner || *owner == ::GetCurrentProcessId() || is_running(*owner)) continue;
+    if (!owner || (*owner != ::GetCurrentProcessId() && is_running(*owner))) continue;
     ::DeleteFileW((target.folder + found.cFileName).c_str());
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
@@ -187,6 +197,7 @@ Status write_file_atomically(std::string_view path, std::string_view contents) {
   auto inspected = inspect(path, std::move(wide).value());
   if (!inspected) return std::move(inspected).take_error();
   const Target target = std::move(inspected).value();
+  const std::lock_guard one_at_a_time(saves_of_this_process());
   // Tidy first, so leftovers never pile up even when saves keep being cut short.
   remove_stale_temporaries(target);
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <cwctype>
 
 #include "platform/os/files.h"
@@ -68,11 +69,13 @@ Status create_wide_folders(const std::wstring& path) {
   return os_error(static_cast<int>(error));
 }
 
-Result<std::string> read_all(HANDLE file) {
+Result<std::string> read_all(HANDLE file, std::size_t most) {
   std::string bytes;
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0)
+  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > most) return os_error(ERROR_FILE_TOO_LARGE);
     bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buffer[16384];
   for (;;) {
     DWORD got = 0;
@@ -80,6 +83,7 @@ Result<std::string> read_all(HANDLE file) {
       return os_error(static_cast<int>(::GetLastError()));
     if (got == 0) return bytes;
     bytes.append(buffer, got);
+    if (bytes.size() > most) return os_error(ERROR_FILE_TOO_LARGE);
   }
 }
 
@@ -108,7 +112,7 @@ Status check_file_place(std::string_view path, FileUse use) {
   return ok_status();
 }
 
-Result<std::optional<std::string>> read_file(std::string_view path) {
+Result<std::optional<std::string>> read_file(std::string_view path, std::size_t most) {
   if (auto place = check_file_place(path, FileUse::read); !place) return std::move(place).take_error();
   auto wide = wide_path(path);
   if (!wide) return std::move(wide).take_error();
@@ -123,7 +127,7 @@ Result<std::optional<std::string>> read_file(std::string_view path) {
   }
   // Put in the file's place since the check: a device would never end, a pipe would be consumed.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_a_regular_file(path);
-  auto bytes = read_all(file.get());
+  auto bytes = read_all(file.get(), most);
   if (!bytes) return std::move(bytes).take_error();
   return std::optional<std::string>(std::move(bytes).value());
 }

@@ -1,9 +1,6 @@
 #include "platform/pty/posix_process.h"
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +15,8 @@
 #include <vector>
 
 #include "base/decode_errors.h"
-#include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
+#include "platform/os/posix_child.h"
 #include "platform/os/unique_fd.h"
 #include "platform/pty/command_text.h"
 #include "platform/pty/posix_session.h"
@@ -44,8 +41,9 @@ bool holds_nul(std::string_view text) { return text.find('\0') != std::string_vi
 using Clock = std::chrono::steady_clock;
 
 // How long a hung-up session has to end by itself (a shell saving its history, an editor its
-// buffers) before what is left of it is killed.
-constexpr std::chrono::milliseconds kHangupGrace{300};
+// buffers) before what is left of it is killed: long enough for a loaded machine, and only waited
+// out when something of the session is still there that did not ignore the hangup.
+constexpr std::chrono::milliseconds kHangupGrace{3000};
 // How often a session whose shell has ended is looked at again during the grace, and the least time
 // between two looks at /proc: one look serves every session being swept, so the cost of closing
 // many panes at once does not grow with the number of processes on the system per pane.
@@ -59,7 +57,8 @@ constexpr int kKillRounds = 50;
 // session outlives it, the id stays reserved and cannot name another process's session. The shell
 // itself is signalled by its id only while it is unreaped; others only through checked pidfds.
 struct ProcessState {
-  explicit ProcessState(pid_t id) : pid(id) {}
+  ProcessState(pid_t id, std::shared_ptr<const void> held_terminal)
+      : pid(id), terminal(std::move(held_terminal)) {}
   // Only once the shell has ended: its owner waits for that before letting go.
   ~ProcessState() {
     if (exited && !reaped) reap();
@@ -76,6 +75,8 @@ struct ProcessState {
   }
 
   const pid_t pid;
+  // The terminal's controlling side, closed only once nothing holds this any more.
+  const std::shared_ptr<const void> terminal;
   std::mutex mutex;
   std::condition_variable changed;
   bool exited = false;         // the watcher saw it end
@@ -94,17 +95,24 @@ bool shell_exited(pid_t pid) {
          info.si_pid == pid;
 }
 
-// With the state's lock held and the shell unreaped: everything of the session, at once.
+// What the end of a session kills: the shell, and every other member that did not ignore the
+// hangup; one that ignores it (a job started with nohup) is meant to outlive its terminal.
+bool to_be_killed(const SessionMember& member, pid_t session) {
+  return member.pid == session || !member.ignores_hangup;
+}
+
+// With the state's lock held and the shell unreaped: the session, at once.
 void kill_session_now(const ProcessState& state) {
   (void)signal_shell(state, SIGKILL);
   auto members = list_session_members({state.pid});
   for (const auto& member : members[state.pid])
-    (void)signal_member(member.pid, state.pid, std::nullopt, SIGKILL);
+    if (to_be_killed(member, state.pid)) (void)signal_member(member.pid, state.pid, std::nullopt, SIGKILL);
 }
 
 /**
  * Sweeps hung-up sessions: their terminal's foreground group is hung up as a terminal's hangup
- * would, and what is left after the grace is killed. One thread for every session, looking at
+ * would, and what is left after the grace is killed, but for what ignores the hangup (the shell
+ * excepted, which ends with its pane). One thread for every session, looking at
  * /proc once per round for all of them.
  */
 class Sweeper {
@@ -176,6 +184,9 @@ class Sweeper {
   void step(Entry& entry, const std::vector<SessionMember>& members, Clock::time_point now) {
     const pid_t session = entry.state->pid;
     const bool shell_gone = shell_exited(session);
+    const bool nothing_to_kill =
+        std::none_of(members.begin(), members.end(),
+                     [&](const SessionMember& member) { return to_be_killed(member, session); });
     switch (entry.phase) {
       case Phase::hang_up: {
         // The terminal's foreground group, as its members see it; hung up only in this session.
@@ -191,7 +202,7 @@ class Sweeper {
         return;
       }
       case Phase::grace:
-        if (members.empty() && shell_gone) return finish(entry);
+        if (nothing_to_kill && shell_gone) return finish(entry);
         if (now < entry.deadline) {
           entry.next_look = std::min(entry.deadline, shell_gone ? now + kRecheck : entry.deadline);
           return;
@@ -203,8 +214,9 @@ class Sweeper {
         entry.phase = Phase::killing;
         [[fallthrough]];
       case Phase::killing:
-        if (members.empty() || entry.kill_rounds >= kKillRounds) return finish(entry);
-        for (const auto& member : members) (void)signal_member(member.pid, session, std::nullopt, SIGKILL);
+        if (nothing_to_kill || entry.kill_rounds >= kKillRounds) return finish(entry);
+        for (const auto& member : members)
+          if (to_be_killed(member, session)) (void)signal_member(member.pid, session, std::nullopt, SIGKILL);
         ++entry.kill_rounds;
         entry.next_look = now + kLookGap;
         return;
@@ -269,7 +281,8 @@ class PosixKiller final : public ShellKiller {
 
 class PosixShellProcess final : public ShellProcess {
  public:
-  explicit PosixShellProcess(pid_t pid) : state_(std::make_shared<ProcessState>(pid)) {}
+  PosixShellProcess(pid_t pid, std::shared_ptr<const void> terminal)
+      : state_(std::make_shared<ProcessState>(pid, std::move(terminal))) {}
 
   ~PosixShellProcess() override {
     if (waited_) return;
@@ -320,84 +333,11 @@ class PosixShellProcess final : public ShellProcess {
   bool waited_ = false;
 };
 
-// What the child does between fork and exec, all made before the fork: the child may only make
-// system calls, since the host's other threads may hold any lock (the allocator's among them).
-struct ChildPlan {
-  const char* program;
-  char* const* argv;
-  char* const* envp;
-  const char* cwd;  // nullptr: stay in the host's
-  const char* terminal;
-  const rlimit* descriptors;  // nullptr: keep the host's
-  int report;                 // close-on-exec pipe: the errno of the step that failed
-};
-
-[[noreturn]] void run_child(const ChildPlan& plan) noexcept {
-  // Default dispositions first, then no blocked signals: a handler of the host never runs here.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
-    (void)::sigaction(signal_number, &default_action, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-
-  // A new session, so that opening the terminal makes it the controlling terminal.
-  bool ok = ::setsid() >= 0 && (!plan.cwd || ::chdir(plan.cwd) == 0);
-  if (ok) {
-    const int terminal = ::open(plan.terminal, O_RDWR);
-    ok = terminal >= 0;
-    for (int target = 0; ok && target <= 2; ++target)
-      ok = terminal == target || ::dup2(terminal, target) == target;
-    if (ok && terminal > 2) ::close(terminal);
-  }
-  // Descriptors other libraries opened without close-on-exec must not reach the shell.
-  if (ok && plan.report > 3) ok = ::close_range(3, static_cast<unsigned>(plan.report) - 1, 0) == 0;
-  if (ok) ok = ::close_range(static_cast<unsigned>(plan.report) + 1, ~0U, 0) == 0;
-  // The limit is the shell's before its first instruction runs.
-  if (ok && plan.descriptors) ok = ::setrlimit(RLIMIT_NOFILE, plan.descriptors) == 0;
-  if (ok) ::execve(plan.program, plan.argv, plan.envp);
-  const int failed = errno;
-  (void)!::write(plan.report, &failed, sizeof failed);
-  ::_exit(127);
-}
-
-// Starts the child and waits for its exec: 0 when it ran the program, else the errno that stopped
-// it (the child is then reaped).
-int start_child(const ChildPlan& plan, pid_t& pid) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  // Blocked across the fork, so that no signal reaches the child before its handlers are reset.
-  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-  pid = ::fork();
-  if (pid == 0) run_child(plan);
-  const int fork_error = pid < 0 ? errno : 0;
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return fork_error;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (auto& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 std::string resolve_program(const std::string& program, const std::string* path) {
-  if (!path || program.empty() || program.find('/') != std::string::npos) return program;
-  std::size_t start = 0;
-  while (start <= path->size()) {
-    std::size_t end = path->find(':', start);
-    if (end == std::string::npos) end = path->size();
-    const std::string folder = end == start ? "." : path->substr(start, end - start);
-    std::string candidate = folder + "/" + program;
-    if (is_executable_file(candidate)) return candidate;
-    start = end + 1;
-  }
+  for (const auto& candidate : platform::os::program_candidates(program, path))
+    if (candidate != program && is_executable_file(candidate)) return candidate;
   return program;
 }
 
@@ -409,7 +349,8 @@ std::optional<std::string> choose_working_directory(const Command& command) {
 }
 
 Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& terminal_path,
-                                                        const Command& command) {
+                                                        const Command& command,
+                                                        std::shared_ptr<const void> terminal) {
   // A NUL would cut a text short and start something other than what was asked for.
   if (holds_nul(command.program()))
     return Err{"invalid encoding for command line argument " + base::quote_string(command.program())};
@@ -422,55 +363,17 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   const std::string program = resolve_program(command.program(), command.find_env("PATH"));
   const std::optional<std::string> cwd = choose_working_directory(command);
 
-  // Everything the child needs is built here: the child runs only system calls until exec.
-  std::vector<std::string> arg_texts{command.program()};
-  arg_texts.insert(arg_texts.end(), command.args().begin(), command.args().end());
-  std::vector<std::string> env_texts;
-  env_texts.reserve(command.env().size());
-  for (const auto& [name, value] : command.env()) env_texts.push_back(name + "=" + value);
-  std::vector<char*> argv = pointers_to(arg_texts);
-  std::vector<char*> envp = pointers_to(env_texts);
-
-  // The host raised its own soft limit for its panes' descriptors; the shell gets back the one the
-  // host started with (programs using select() cannot take descriptors past 1023).
-  std::optional<rlimit> descriptors;
-  if (const auto started = platform::os::started_soft_descriptor_limit()) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && *started < limit.rlim_cur) {
-      limit.rlim_cur = static_cast<rlim_t>(*started);
-      descriptors = limit;
-    }
-  }
-
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return Err{"spawn report pipe failed: " + os_error_text(errno)};
-  platform::os::UniqueFd report_read(report[0]);
-  platform::os::UniqueFd report_write(report[1]);
-  const ChildPlan plan{program.c_str(),
-                       argv.data(),
-                       envp.data(),
-                       cwd ? cwd->c_str() : nullptr,
-                       terminal_path.c_str(),
-                       descriptors ? &*descriptors : nullptr,
-                       report[1]};
+  // The program's own name as given comes first; the file started is the one resolved.
+  std::vector<std::string> args{command.program()};
+  args.insert(args.end(), command.args().begin(), command.args().end());
+  platform::os::ChildPlan plan{{program}, std::move(args), {}, cwd, terminal_path};
+  plan.env.reserve(command.env().size());
+  for (const auto& [name, value] : command.env()) plan.env.push_back(name + "=" + value);
   pid_t pid = 0;
-  int rc = start_child(plan, pid);
-  (void)report_write.close();
-  if (rc == 0) {
-    int failed = 0;
-    ssize_t got = 0;
-    do got = ::read(report_read.get(), &failed, sizeof failed);
-    while (got < 0 && errno == EINTR);
-    if (got == static_cast<ssize_t>(sizeof failed)) {
-      rc = failed;
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-  }
-  if (rc != 0)
+  if (const int failed = platform::os::start_child(plan, pid); failed != 0)
     return Err{"posix_spawn `" + command_line_text(program, command.args()) + "` in cwd `" + cwd_text(cwd) +
-               "` failed: " + os_error_text(rc)};
-  auto process = std::make_unique<PosixShellProcess>(pid);
+               "` failed: " + os_error_text(failed)};
+  auto process = std::make_unique<PosixShellProcess>(pid, std::move(terminal));
   return std::unique_ptr<ShellProcess>(std::move(process));
 }
 

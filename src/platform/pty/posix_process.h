@@ -16,8 +16,14 @@ std::string resolve_program(const std::string& program, const std::string* path)
 /** The command's folder when it exists, else its environment's HOME when that exists, else none. */
 std::optional<std::string> choose_working_directory(const Command& command);
 
-/** Starts the command in a new session whose controlling terminal is the one at `terminal_path`. */
+/**
+ * Starts the command in a new session whose controlling terminal is the one at `terminal_path`.
+ * `terminal` (its controlling side) is held until the shell has ended and its session is swept:
+ * the shell is hung up once, by its killer, and not again by the kernel as the terminal's last
+ * descriptor closes, which would cut short a shell saving its history.
+ */
 Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& terminal_path,
-                                                        const Command& command);
+                                                        const Command& command,
+                                                        std::shared_ptr<const void> terminal);
 
 }  // namespace paneloom::platform::pty

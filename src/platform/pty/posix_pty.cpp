@@ -208,7 +208,7 @@ class PosixShellSide final : public ShellSide {
         terminal_path_(std::move(terminal_path)) {}
 
   Result<std::unique_ptr<ShellProcess>> spawn(const Command& command) override {
-    return spawn_in_terminal(terminal_path_, command);
+    return spawn_in_terminal(terminal_path_, command, record_->master);
   }
 
  private:
@@ -235,6 +235,11 @@ Result<ConsolePair> open_console(ConsoleSize size) {
   if (!terminal.valid()) return os_failure("open", errno);
   const winsize ws{size.rows, size.cols, size.pixel_width, size.pixel_height};
   if (::ioctl(terminal.get(), TIOCSWINSZ, &ws) != 0) return os_failure("ioctl(TIOCSWINSZ)", errno);
+  // The pane sends UTF-8: the kernel's line editing must erase a whole character, not its last byte.
+  termios modes{};
+  if (::tcgetattr(terminal.get(), &modes) != 0) return os_failure("tcgetattr", errno);
+  modes.c_iflag |= IUTF8;
+  if (::tcsetattr(terminal.get(), TCSANOW, &modes) != 0) return os_failure("tcsetattr", errno);
   const int flags = ::fcntl(master.get(), F_GETFL);
   if (flags < 0 || ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) != 0) return os_failure("fcntl", errno);
   auto released = Notice::make();

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,6 +55,28 @@ std::optional<ProcessStat> read_stat(const std::string& pid) {
   return stat;
 }
 
+// /proc/<pid>/status: the "SigIgn:" line holds the ignored signals as hexadecimal bits, signal n at
+// bit n - 1. Nothing can be read of a process that has gone: it ignores nothing.
+bool read_ignores_hangup(const std::string& pid) {
+  platform::os::UniqueFd file(::open(("/proc/" + pid + "/status").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return false;
+  char text[4096];
+  std::size_t length = 0;
+  for (;;) {
+    const ssize_t n = ::read(file.get(), text + length, sizeof text - 1 - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    length += static_cast<std::size_t>(n);
+    if (length == sizeof text - 1) break;
+  }
+  text[length] = '\0';
+  const char* line = std::strstr(text, "\nSigIgn:");
+  if (!line) return false;
+  unsigned long long ignored = 0;
+  if (std::sscanf(line + 8, " %llx", &ignored) != 1) return false;
+  return (ignored & (1ULL << (SIGHUP - 1))) != 0;
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -74,7 +97,8 @@ std::map<pid_t, std::vector<SessionMember>> list_session_members(const std::vect
     if (!stat || !is_live(*stat) ||
         std::find(sessions.begin(), sessions.end(), stat->session) == sessions.end())
       continue;
-    members[stat->session].push_back({static_cast<pid_t>(std::stol(name)), stat->group, stat->foreground});
+    members[stat->session].push_back(
+        {static_cast<pid_t>(std::stol(name)), stat->group, stat->foreground, read_ignores_hangup(name)});
   }
   return members;
 }

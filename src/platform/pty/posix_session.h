@@ -17,6 +17,8 @@ struct SessionMember {
   pid_t group = 0;
   /** The foreground group of its controlling terminal; 0 or less without one. */
   pid_t foreground = 0;
+  /** It ignores SIGHUP, as a job started with nohup does: a hangup is not meant to end it. */
+  bool ignores_hangup = false;
 };
 
 /**

@@ -53,8 +53,9 @@ class ShellKiller {
  public:
   virtual ~ShellKiller() = default;
   /**
-   * Ends the shell and what runs in its session, as closing its console would, giving them a short
-   * grace to end by themselves; returns at once. The shell's wait then reports exit code 1.
+   * Ends the shell and what runs in its session, as closing its console would, giving them a
+   * grace to end by themselves; what ignores the hangup (a job started with nohup) lives on.
+   * Returns at once. The shell's wait then reports exit code 1.
    */
   virtual Status kill() = 0;
 };

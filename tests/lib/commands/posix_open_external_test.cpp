@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include "child_process.h"
 #include "environment_guard.h"
 #include "external_addresses.h"
 #include "lib/commands/open_external.h"
+#include "platform/os/posix_helper_environment.h"
+#include "raised_descriptor_limit.h"
 #include "support/eventually.h"
 #include "temp_dir.h"
 
@@ -177,6 +181,27 @@ TEST_F(OpenExternal, the_opener_gets_none_of_the_hosts_descriptors) {
   for (std::string fd; std::getline(lines, fd);) open.insert(fd);
   EXPECT_TRUE(open.contains("0") && open.contains("1") && open.contains("2")) << fds;
   EXPECT_FALSE(open.contains(std::to_string(kInherited))) << fds;
+}
+
+// In a child, which may change its own set-up as the host does at start: raise its descriptor
+// limit, set variables for its web engine and ignore signals.
+TEST_F(OpenExternal, the_opener_starts_as_a_shell_would_not_with_the_hosts_own_set_up) {
+  install_opener(
+      "{ printf '[%s] [%s] soft %s ignored %s' \"${PANELOOM_HELPER_ONLY-none}\" \"$PANELOOM_USER_GAVE\" "
+      "\"$(ulimit -Sn)\" \"$(/bin/sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)\"; } > '" +
+      record() + ".part' && /bin/mv '" + record() + ".part' '" + record() + "'\n");
+  const std::string answer = testing::run_in_child([&] {
+    if (const auto refused = testing::raise_descriptor_limit_from(64)) return *refused;
+    ::setenv("PANELOOM_USER_GAVE", "mine", 1);
+    platform::os::set_for_helper_processes("PANELOOM_HELPER_ONLY", "1");
+    platform::os::set_for_helper_processes("PANELOOM_USER_GAVE", "theirs");
+    for (int inherited : {SIGHUP, SIGINT, SIGPIPE, SIGUSR1}) ::signal(inherited, SIG_IGN);
+    if (!open_external("https://example.com").ok()) return std::string("not opened");
+    if (!eventually([&] { return std::filesystem::exists(record()); })) return std::string("no record");
+    return read_bytes(record());
+  });
+  EXPECT_EQ(answer, "[none] [mine] soft 64 ignored 0000000000000000");
+  EXPECT_TRUE(all_children_reaped());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "os_expectations.h"
+#include "platform/os/files.h"
 #include "settings_files_fixture.h"
 
 namespace paneloom::lib::commands {
@@ -133,6 +134,47 @@ TEST_F(SettingsFiles, a_file_in_the_settings_folders_place_loads_nothing_and_is_
     EXPECT_EQ(saved.error(), testing::file_in_the_way_error()) << f.name;
   }
   EXPECT_EQ(read_bytes(folder()), "not a folder");
+}
+
+// What a load would refuse is never written, so the file the interface saved stays loadable.
+TEST_F(SettingsFiles, a_save_larger_than_a_load_reads_is_refused_before_anything_changes) {
+  const std::string most(platform::os::kMaxReadBytes, 'x');
+  const std::string refused = "too large to save: " + std::to_string(most.size() + 1) +
+                              " bytes, where a settings file holds at most " + std::to_string(most.size());
+  for (const auto& f : kFiles) {
+    std::filesystem::remove_all(settings_.path());
+    const auto first = f.save(identifier_, most + "y");
+    ASSERT_FALSE(first.ok()) << f.name;
+    EXPECT_EQ(first.error(), refused) << f.name;
+    EXPECT_FALSE(std::filesystem::exists(settings_.path())) << f.name << ": no folder made for it";
+
+    ASSERT_TRUE(f.save(identifier_, most).ok()) << f.name;
+    const auto loaded = f.load(identifier_);
+    ASSERT_TRUE(loaded.ok()) << f.name << ": " << loaded.error();
+    EXPECT_EQ(loaded.value()->size(), most.size()) << f.name;
+
+    write_bytes(file(f), "earlier");
+    EXPECT_EQ(f.save(identifier_, std::string(20u << 20, 'z')).error(),
+              "too large to save: " + std::to_string(20u << 20) +
+                  " bytes, where a settings file holds at most " + std::to_string(most.size()))
+        << f.name;
+    EXPECT_EQ(read_bytes(file(f)), "earlier") << f.name;
+    EXPECT_EQ(folder_names(folder()), std::vector<std::string>{f.name}) << f.name;
+  }
+}
+
+// A file too large to load (one written before saves were bounded) is the one most worth keeping.
+TEST_F(SettingsFiles, a_backup_copies_a_file_too_large_to_load) {
+  const std::string large = std::string(platform::os::kMaxReadBytes + 4096, 'l') + "end";
+  for (const auto& f : kFiles) {
+    write_bytes(file(f), large);
+    ASSERT_FALSE(f.load(identifier_).ok()) << f.name;
+    const auto kept = backup_settings_file(identifier_, f.kind);
+    ASSERT_TRUE(kept.ok()) << f.name << ": " << kept.error();
+    EXPECT_EQ(kept.value(), std::string(f.name) + ".bak");
+    EXPECT_TRUE(read_bytes(backup(f)) == large) << f.name;
+    EXPECT_TRUE(read_bytes(file(f)) == large) << f.name;
+  }
 }
 
 TEST_F(SettingsFiles, a_backup_names_a_settings_file_by_kind_never_by_path) {

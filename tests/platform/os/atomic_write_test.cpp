@@ -87,5 +87,17 @@ TEST(WriteFileAtomically, removes_temporaries_left_by_ended_savers_and_nothing_e
   EXPECT_EQ(read_bytes(dir / "profiles.json"), "new");
 }
 
+// A save whose temporary could be neither renamed nor removed (its folder turned read-only) leaves
+// it; the next save of this same process removes it.
+TEST(WriteFileAtomically, a_temporary_left_by_an_earlier_save_of_this_process_is_removed) {
+  TempDir dir;
+  const testing::SaverProcesses savers;
+  const std::string left = temporary_prefix("profiles.json") + savers.current() + ".5eed.tmp";
+  write_bytes(dir / left, "cut sh");
+  ASSERT_TRUE(write_file_atomically(dir / "profiles.json", "new").ok());
+  EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
+  EXPECT_EQ(read_bytes(dir / "profiles.json"), "new");
+}
+
 }  // namespace
 }  // namespace paneloom::platform::os

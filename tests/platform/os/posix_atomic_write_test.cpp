@@ -161,6 +161,79 @@ TEST(WriteFileAtomically, a_file_the_user_may_not_write_is_refused_and_kept) {
   EXPECT_EQ(folder_names(dir.path()), (Names{"link.json", "profiles.json"}));
 }
 
+struct Owner {
+  uid_t user;
+  gid_t group;
+  bool operator==(const Owner&) const = default;
+};
+
+Owner owner_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, info.st_gid};
+}
+
+// The app run with sudo saves the user's own file: it stays the user's.
+TEST(WriteFileAtomically, a_privileged_save_keeps_the_owner_of_the_file) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged saver can give a file away";
+  TempDir dir;
+  const std::string file = dir / "workspace.json";
+  write_bytes(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 8765), 0);
+  ASSERT_TRUE(write_file_atomically(file, "new").ok());
+  EXPECT_EQ(read_bytes(file), "new");
+  EXPECT_EQ(owner_of(file), (Owner{4321, 8765}));
+  EXPECT_EQ(folder_names(dir.path()), Names{"workspace.json"});
+}
+
+// Another user's file that this one may write (its folder too) would become this user's.
+TEST(WriteFileAtomically, a_file_of_another_owner_is_refused_when_its_owner_cannot_be_kept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs two users";
+  TempDir dir;
+  const std::string file = dir / "profiles.json";
+  write_bytes(file, "theirs");
+  constexpr uid_t kOwner = 4321;
+  constexpr uid_t kSaver = 65534;
+  ASSERT_EQ(::chown(file.c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string answer = run_in_child([&] {
+    if (::setgid(kSaver) != 0 || ::setuid(kSaver) != 0) return std::string("cannot drop root");
+    const auto saved = write_file_atomically(file, "mine");
+    return saved.ok() ? std::string("saved") : saved.error();
+  });
+  EXPECT_EQ(answer, "cannot replace a file of another owner: " + file);
+  EXPECT_EQ(read_bytes(file), "theirs");
+  EXPECT_EQ(owner_of(file), (Owner{kOwner, kOwner}));
+  EXPECT_EQ(folder_names(dir.path()), Names{"profiles.json"});
+}
+
+// Replacing would part the names; writing in place could leave both half written.
+TEST(WriteFileAtomically, a_file_with_other_hard_links_is_refused_and_kept_whole) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "elsewhere");
+  const std::string file = dir / "workspace.json";
+  const std::string other = dir / "elsewhere/linked.json";
+  write_bytes(file, "shared");
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  ASSERT_EQ(::symlink("workspace.json", (dir / "link.json").c_str()), 0);
+  for (const std::string& path : {file, dir / "link.json", other}) {
+    const auto saved = write_file_atomically(path, "new");
+    ASSERT_FALSE(saved.ok()) << path;
+    EXPECT_EQ(saved.error(),
+              "cannot replace a file with other hard links: " + (path == other ? other : file));
+  }
+  EXPECT_EQ(read_bytes(file), "shared");
+  EXPECT_EQ(read_bytes(other), "shared");
+  EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+  EXPECT_EQ(folder_names(dir.path()), (Names{"elsewhere", "link.json", "workspace.json"}));
+
+  // Once it has one name again, it is replaced as any other.
+  ASSERT_EQ(::unlink(other.c_str()), 0);
+  ASSERT_TRUE(write_file_atomically(file, "new").ok());
+  EXPECT_EQ(read_bytes(file), "new");
+}
+
 // Such a folder can be written but not opened for its sync; the replaced file is the answer.
 TEST(WriteFileAtomically, a_folder_that_can_be_written_but_not_listed_still_saves) {
   TempDir dir;

@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "platform/os/descriptor_limit.h"
 #include "platform/os/os_error.h"
 #include "platform/os/posix_helper_environment.h"
 #include "platform/pty/posix_session.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "pty/pty_test_support.h"
+#include "raised_descriptor_limit.h"
 
 namespace paneloom::platform::pty {
 namespace {
@@ -146,6 +146,33 @@ TEST(PosixPty, shell_gets_default_signals_and_no_stray_descriptors) {
   EXPECT_EQ(shell.process->wait().value(), 1u);
 }
 
+// The terminal's own line editing, as `read` and password prompts get it: an erase takes back a
+// whole character, however many bytes it has.
+TEST(PosixPty, line_editing_erases_a_whole_utf8_character) {
+  struct Case {
+    std::string typed;
+    std::string line_bytes;
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9\x7Fx\r", "6178"},                  // é: two bytes
+      {"\xE4\xB8\xAD\xE6\x96\x87\x7F\r", "e4b8ad"},  // 中文: three bytes each
+      {"\xF0\x9F\x98\x80\x7F\x7Fz\r", "7a"},         // an emoji (four bytes), then erase on empty
+  };
+  for (const auto& [typed, line_bytes] : cases) {
+    auto shell =
+        start({"/bin/sh", "-c",
+               "echo ready; read line; printf %s \"$line\" | od -An -tx1 | tr -d ' \\n'; echo ' end'"});
+    ASSERT_TRUE(shell.process);
+    auto writer = shell.console->take_writer();
+    ASSERT_TRUE(writer.ok());
+    read_until(*shell.reader, [](const std::string& out) { return contains(out, "ready\r\n"); });
+    ASSERT_TRUE(writer.value()->write_all(typed).ok());
+    const std::string output = read_to_end(*shell.reader);
+    EXPECT_TRUE(contains(output, "\r\n" + line_bytes + " end\r\n")) << ::testing::PrintToString(output);
+    EXPECT_EQ(shell.process->wait().value(), 0u);
+  }
+}
+
 TEST(PosixPty, writer_is_taken_once) {
   auto pair = open_console({});
   ASSERT_TRUE(pair.ok()) << pair.error();
@@ -223,7 +250,12 @@ TEST(PosixPty, read_within_gives_up_when_nothing_comes_and_reads_what_is_there) 
 // The shell stays unreaped while a killer may still need its session id: no other process can
 // have been given that id, so what the session left is found and ended.
 TEST(PosixPty, killer_ends_what_the_session_left_after_the_shell_exited_on_its_own) {
-  auto shell = start({"/bin/sh", "-c", "trap '' HUP; sleep 1001 & echo \"left $!\"; exit 4"});
+  // The job catches the hangup and goes on: it is ended once the grace is over.
+  // The shell waits for the trap to be set: its exit hangs the job up.
+  auto shell =
+      start({"/bin/sh", "-c",
+             "d=$(mktemp -d); (trap : HUP; : >\"$d/set\"; while :; do sleep 1; done) & "
+             "while [ ! -e \"$d/set\" ]; do sleep 0.01; done; rm -r \"$d\"; echo \"left $!\"; exit 4"});
   ASSERT_TRUE(shell.process);
   auto killer = shell.process->clone_killer();
   const std::string said =
@@ -285,12 +317,7 @@ TEST(PosixPty, writer_waits_for_room_and_is_cancelled_promptly) {
 // In a child, so that the suite keeps its own limit: the host raises its soft limit at start.
 TEST(PosixPty, shell_starts_with_the_soft_descriptor_limit_the_host_started_with) {
   const std::string answer = testing::run_in_child([] {
-    rlimit lowered{};
-    ::getrlimit(RLIMIT_NOFILE, &lowered);
-    if (lowered.rlim_max <= 64) return std::string("the hard limit leaves nothing to raise");
-    lowered.rlim_cur = 64;
-    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
-    platform::os::raise_descriptor_limit();
+    if (const auto refused = testing::raise_descriptor_limit_from(64)) return *refused;
     auto shell = start({"/bin/sh", "-c", "echo \"soft $(ulimit -Sn) hard $(ulimit -Hn)\""});
     if (!shell.process) return std::string("no shell");
     std::string said = read_to_end(*shell.reader);

@@ -29,6 +29,8 @@ class SaverProcesses {
   SaverProcesses& operator=(const SaverProcesses&) = delete;
 
   std::string ended() const { return std::to_string(ended_); }
+  /** This process: the saver itself. */
+  std::string current() const { return std::to_string(::getpid()); }
   std::string running() const { return std::to_string(::getppid()); }
 
  private:

@@ -28,6 +28,8 @@ class SaverProcesses {
   }
 
   std::string ended() const { return std::to_string(ended_.dwProcessId); }
+  /** This process: the saver itself. */
+  std::string current() const { return std::to_string(::GetCurrentProcessId()); }
   std::string running() const { return std::to_string(running_.dwProcessId); }
 
  private:
