@@ -16,12 +16,20 @@ else()
   add_compile_options(-pthread)
 endif()
 
-# A target that holds only a precompiled header of the libraries given (whose headers it names).
+# A target that holds only a precompiled header of the libraries given (whose headers it names). The
+# libraries' own options (GoogleTest's -DGTEST_HAS_PTHREAD=1, say) change what their headers declare,
+# so every target of the folder and those below it compiles with them, as the header was.
 function(paneloom_add_precompiled_header target)
   if(NOT paneloom_precompiled_headers)
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 1 pch "" "" "HEADERS;LIBRARIES")
+  foreach(library IN LISTS pch_LIBRARIES)
+    get_target_property(library_options ${library} INTERFACE_COMPILE_OPTIONS)
+    if(library_options)
+      add_compile_options(${library_options})
+    endif()
+  endforeach()
   add_library(${target} STATIC ${paneloom_pch_source})
   target_link_libraries(${target} PRIVATE ${pch_LIBRARIES})
   target_precompile_headers(${target} PRIVATE ${pch_HEADERS})
