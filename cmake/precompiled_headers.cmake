@@ -1,13 +1,12 @@
-# The JSON library and GoogleTest are the heaviest headers the host includes: each sanitizer build
+# The JSON library and GoogleTest are the heaviest headers the host includes: the AddressSanitizer build
 # compiles them once, into two precompiled headers (one for the host's code, one with GoogleTest for
 # the suites), and every C++ target of ours reuses the one for its side. A target added to any
 # folder's list gets it without a line of its own.
 set(paneloom_pch_source ${CMAKE_CURRENT_LIST_DIR}/precompiled_header.cpp)
 # GCC 12 loses, through a precompiled header, that code inlined from the standard headers is theirs,
-# and its checks at -O2 then report it (a false -Warray-bounds in char_traits.h, and in mingw-w64's
-# wchar.h): the builds at -O2 (the plain one and the cross build) include as before; the sanitizer
-# builds, at -O1 and the slowest by far, use the precompiled headers.
-if(NOT PANELOOM_SANITIZE OR CMAKE_CROSSCOMPILING)
+# and its array checks then report it (a false -Warray-bounds in char_traits.h, in mingw-w64's wchar.h)
+# in every build but the one with AddressSanitizer, the slowest by far: only that one uses them.
+if(NOT PANELOOM_SANITIZE MATCHES "address" OR CMAKE_CROSSCOMPILING)
   set(paneloom_precompiled_headers OFF)
 else()
   set(paneloom_precompiled_headers ON)
