@@ -6,7 +6,7 @@ import { it } from "../e2e/lib/journey.mjs";
 import { waitFor } from "../e2e/lib/wait.mjs";
 import { startProgram } from "./lib/program.mjs";
 import { run, waitForPaneText } from "./lib/page.mjs";
-import { shellPids } from "./lib/shells.mjs";
+import { shellPids, waitForShellReplaced } from "./lib/shells.mjs";
 
 // Ways a page tries to leave: each makes one top-level navigation the program must cancel.
 const departures = [
@@ -172,16 +172,7 @@ describe("the Windows program's page", () => {
       { timeout: 60000, message: "the page to load again" },
     );
     await waitForPaneText(view, /\[ready\]/);
-    await waitFor(
-      () => {
-        const now = shellPids(program.prefix);
-        return now.length === 1 && !before.includes(now[0]);
-      },
-      {
-        timeout: 60000,
-        message: "the old page's shell to end and the new page's one to run",
-      },
-    );
+    await waitForShellReplaced(program.prefix, before);
     assert.match(
       program.stderr,
       /the web view failed: the page's process ended/,

@@ -8,7 +8,7 @@ import { waitFor } from "../e2e/lib/wait.mjs";
 import { startEngine } from "../webview2_stand_in/engine/engine.mjs";
 import { startProgram } from "./lib/program.mjs";
 import { run, typeInto, waitForPaneText } from "./lib/page.mjs";
-import { shellPids } from "./lib/shells.mjs";
+import { shellPids, waitForShellReplaced } from "./lib/shells.mjs";
 
 const ours = (document) => document.url.startsWith("https://paneloom.example/");
 
@@ -77,16 +77,7 @@ async function browserEndJourney(engine, program) {
     [1],
   );
   await waitForPaneText(again, /\[ready\]/);
-  await waitFor(
-    () => {
-      const now = shellPids(program.prefix);
-      return now.length === 1 && !before.includes(now[0]);
-    },
-    {
-      timeout: 60000,
-      message: "the old page's shell to end and the new page's one to run",
-    },
-  );
+  await waitForShellReplaced(program.prefix, before);
   assert.equal(program.exitCode, null, "the window stays");
   assert.match(
     program.stderr,

@@ -1,5 +1,6 @@
 // The shells (the console child as pwsh.exe) running in one Wine prefix, seen from Linux.
 import { readFileSync, readdirSync } from "node:fs";
+import { waitFor } from "../../e2e/lib/wait.mjs";
 
 /** The Linux pids of the processes of `prefix` whose command line names pwsh.exe. */
 export function shellPids(prefix) {
@@ -18,4 +19,18 @@ export function shellPids(prefix) {
     }
   }
   return pids;
+}
+
+/** Waits until the shells of `before` have ended and exactly one new shell runs in `prefix`. */
+export function waitForShellReplaced(prefix, before) {
+  return waitFor(
+    () => {
+      const now = shellPids(prefix);
+      return now.length === 1 && !before.includes(now[0]);
+    },
+    {
+      timeout: 60000,
+      message: "the old page's shell to end and the new page's one to run",
+    },
+  );
 }
