@@ -1,6 +1,7 @@
 #pragma once
 // Builds and runs the application window from the builder's state and the application context.
-// GTK-free: the GTK/WebKit side lives behind `App`.
+// No toolkit here: each window shell defines `App` and `AppBuilder::build` in its own file
+// (platform/window/gtk_app.cpp, win32_app.cpp).
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Flow control of the host-to-page channels, free of GTK: senders on any thread queue messages, the
+// Flow control of the host-to-page channels, any shell's: senders on any thread queue messages, the
 // main loop takes them out in batches for the page, and the page's acknowledgements open the window
 // again. Bytes in flight (queued plus delivered but not acknowledged) are bounded per channel.
 #include <chrono>
@@ -16,8 +16,8 @@ namespace paneloom::shell {
 
 // A channel's window is what the page handles in `drain_time`, so output still on its way when a
 // shell stops (Ctrl+C) is drawn that soon; it must also cover what the page parses while
-// acknowledgements travel back, or the page sits idle (a `cat` ran 2.5 times slower at a fixed 512 KiB
-// than at 2 MiB). `window_bytes` bounds it, and with it the memory a channel holds.
+// acknowledgements travel back, or the page sits idle between them and output runs slower.
+// `window_bytes` bounds it, and with it the memory a channel holds.
 struct ChannelLimits {
   std::size_t window_bytes = 2u << 20;   // per channel at most: queued plus unacknowledged
   std::size_t batch_bytes = 256u << 10;  // per batch handed to the page

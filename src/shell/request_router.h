@@ -1,6 +1,6 @@
 #pragma once
 // Routes each call from the page: channel plumbing, the shell's own operations (checked against the
-// grant) and, for everything else, the host's command handler. GTK-free; runs on the main thread.
+// grant) and, for everything else, the host's command handler. Any shell's; runs on the main thread.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
