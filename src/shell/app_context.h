@@ -55,7 +55,7 @@ struct AppContext {
   WindowConfig window;
   std::vector<std::string> bundle_icons;
   std::string dev_address;                             // development runs only; never loaded by the program
-  std::optional<std::string> content_security_policy;  // none declared: pages are served without one
+  std::optional<std::string> content_security_policy;  // kept as declared; no page is served with it
   WindowIcon icon;
   EmbeddedFiles files;
   PermissionAuthority permissions;

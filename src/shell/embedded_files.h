@@ -14,7 +14,10 @@ struct EmbeddedFile {
   std::span<const std::uint8_t> brotli;
 };
 
-/** Content-security digests ("'sha256-…'") for the served pages; applied only when a policy is declared. */
+/**
+ * Content-security digests ("'sha256-…'") of the served scripts, made at build time. Nothing applies
+ * them yet: the pages are served without a content-security policy.
+ */
 struct DigestTables {
   std::vector<std::string> global;
   std::map<std::string, std::vector<std::string>> per_page;
