@@ -18,7 +18,7 @@ struct Variable {
 
 // scripts/bench/floor reads this table to give its web process the same.
 constexpr std::array kVariables{
-    Variable{"JSC_forceRAMSize", "536870912"},  // 512 MiB: 128 MiB to 512 MiB measured alike
+    Variable{"JSC_forceRAMSize", "536870912"},  // 512 MiB, as for a small machine
     Variable{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
     Variable{"LP_NUM_THREADS", "0", true},
 };

@@ -1,17 +1,15 @@
 #pragma once
 // Settings that the web engine reads only from its environment, when its processes start:
 // - The script engine sizes its heap from the machine's memory. Sized as for a small machine it
-//   collects sooner: during a flood of output the web process stayed about 200 MiB smaller and
-//   `cat` ran twice as fast (fewer fresh pages to fault in).
+//   collects sooner: during a flood of output the web process stays smaller and `cat` runs faster
+//   (fewer fresh pages to fault in).
 // - The page is painted on the processor, not through GL: where GL is software (as on machines
-//   without a graphics card) that is as fast and keeps about 45 MiB less in the web process.
+//   without a graphics card) that is as fast and keeps less in the web process.
 // - Where the only GL is software, it draws on the compositor's own thread: Mesa's software GL
-//   otherwise spreads every frame over four threads of its own, which during a flood of output took
-//   more processor time than the page, kept three more threads waiting to run and made `cat` slower
-//   (with two of four cores busy: 17 CPU-seconds against 11; `seq` and coloured lines, which draw
-//   fewer frames, took up to a sixth longer). Turning compositing off instead moved the painting
-//   onto the page's thread and made `cat` slower still. A graphics card's GL never reads the
-//   variable; it is not set there at all.
+//   otherwise spreads every frame over threads of its own, which during a flood of output take
+//   more processor time than the page, keep more threads waiting to run and make `cat` slower.
+//   Turning compositing off instead moves the painting onto the page's thread, which is slower
+//   still. A graphics card's GL never reads the variable; it is not set there at all.
 // They stay in the host's environment for every web process, a restarted one too; shells started
 // later never get them.
 #include <filesystem>
