@@ -370,6 +370,7 @@ Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& termi
   plan.env.reserve(command.env().size());
   for (const auto& [name, value] : command.env()) plan.env.push_back(name + "=" + value);
   pid_t pid = 0;
+  // The failure keeps its established "posix_spawn" text, though the child is forked and executed here.
   if (const int failed = platform::os::start_child(plan, pid); failed != 0)
     return Err{"posix_spawn `" + command_line_text(program, command.args()) + "` in cwd `" + cwd_text(cwd) +
                "` failed: " + os_error_text(failed)};
