@@ -82,7 +82,7 @@ function webProcessTuning() {
     ...source.matchAll(/Variable\{"(\w+)", "([^"]*)"(, true)?\}/g),
   ];
   if (table.length === 0)
-    throw new Error("no web process variables found in web_process_tuning.cpp");
+    throw new Error("no web process variables found in gtk_web_process_tuning.cpp");
   let nodes = [];
   try {
     nodes = readdirSync("/dev/dri");
