@@ -350,16 +350,17 @@ TEST(Win32Pty, variables_reach_the_program_under_any_spelling) {
 }
 
 TEST(Win32Pty, the_environment_block_is_in_lower_cased_name_order) {
-  Command command = child({"names", "paneloom_", "print", "#done"});
-  command.set_env("PANELOOM_B", "1");
-  command.set_env("paneloom_a", "1");
-  command.set_env("PANELOOM_C", "1");
-  command.set_env("PANELOOM__", "1");
+  // A prefix of its own, so that the run's own PANELOOM_* variables are not listed with these.
+  Command command = child({"names", "blockorder_", "print", "#done"});
+  command.set_env("BLOCKORDER_B", "1");
+  command.set_env("blockorder_a", "1");
+  command.set_env("BLOCKORDER_C", "1");
+  command.set_env("BLOCKORDER__", "1");
   auto shell = start(std::move(command), kWide);
   ASSERT_TRUE(shell.process);
   const auto output = read_until(*shell.reader, holds("#done"));
   // Lower-cased, "_" (0x5F) comes before the letters (0x61 on).
-  EXPECT_TRUE(contains(visible(output.bytes), "PANELOOM__|paneloom_a|PANELOOM_B|PANELOOM_C|#done"))
+  EXPECT_TRUE(contains(visible(output.bytes), "BLOCKORDER__|blockorder_a|BLOCKORDER_B|BLOCKORDER_C|#done"))
       << output.bytes;
 }
 
