@@ -477,8 +477,12 @@ describe("a page whose web process crashed", () => {
   };
 
   it("ends what the old page's sessions run, and its new web process is tuned as the first was", async () => {
-    // A job that ignores the hangup and never reads its terminal: only the session's sweep ends it.
-    await type(app, "trap '' HUP; sleep 1001 & echo \"job-$!-$((6*7))\"\n");
+    // A job that outlives the hangup (its handler stays) and never reads its terminal: only the
+    // session's sweep ends it.
+    await type(
+      app,
+      '(trap : HUP; while :; do sleep 1; done) & echo "job-$!-$((6*7))"\n',
+    );
     [, job] = (await waitForScreen(app, /^job-(\d+)-42$/m)).match(
       /^job-(\d+)-42$/m,
     );
