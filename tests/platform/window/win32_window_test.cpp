@@ -326,8 +326,10 @@ TEST_F(Win32WindowTest, tells_each_new_size_at_96_dpi) {
   EXPECT_EQ(sizes.size(), 1u);
   // Maximising may settle in more than one step; the last news is the maximised size.
   window->maximize();
+  ASSERT_TRUE(pump_until([&] { return sizes.size() >= 2 && IsZoomed(hwnd); }, 10s)) << "no maximised size";
+  // The news of the maximised size may come after the window is zoomed on a loaded machine.
+  pump_until([&] { return sizes.back() != std::make_pair(800, 600); }, 10s);
   pump_messages_for(50ms);
-  ASSERT_GE(sizes.size(), 2u);
   RECT client{};
   GetClientRect(hwnd, &client);
   const int dpi = static_cast<int>(GetDpiForWindow(hwnd));
