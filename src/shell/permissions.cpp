@@ -1,25 +1,16 @@
 #include "shell/permissions.h"
 
 #include <algorithm>
-#include <array>
+
+#include "shell/window_operations.h"
 
 namespace paneloom::shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kShellOperations = {
-    "window.is_maximized", "window.minimize", "window.maximize", "window.unmaximize",
-    "window.toggle_maximize", "window.close", "window.start_dragging",
-    // A double press on a drag region maximises or restores; the page asks for it by this name.
-    "window.drag_region_maximize", "event.listen", "event.unlisten",
-    // The clipboard's text in whichever text form its owner offers.
-    "clipboard.read_text"};
-
-constexpr std::array<std::string_view, 4> kDefaultOperations = {
-    "window.is_maximized", "window.drag_region_maximize", "event.listen", "event.unlisten"};
-
 bool is_known(std::string_view operation) {
-  return std::find(kShellOperations.begin(), kShellOperations.end(), operation) != kShellOperations.end();
+  const auto names = WindowOperations::operation_names();
+  return std::find(names.begin(), names.end(), operation) != names.end();
 }
 
 bool is_valid_pattern(std::string_view pattern) {
@@ -31,9 +22,6 @@ bool is_valid_pattern(std::string_view pattern) {
 }
 
 }  // namespace
-
-std::span<const std::string_view> shell_operations() { return kShellOperations; }
-std::span<const std::string_view> default_operations() { return kDefaultOperations; }
 
 bool is_shell_operation(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
@@ -57,7 +45,7 @@ Result<PermissionAuthority> PermissionAuthority::resolve(const std::vector<Grant
     for (const std::string& permission : grant.permissions) {
       std::vector<std::string_view> operations;
       if (permission == "default") {
-        operations.assign(kDefaultOperations.begin(), kDefaultOperations.end());
+        operations = WindowOperations::default_operations();
       } else if (is_known(permission)) {
         operations.push_back(permission);
       } else {

@@ -1,8 +1,8 @@
 #pragma once
 // The page's permissions for the shell's own operations ("window.minimize", "event.listen", …), resolved
-// once from the declared grant. Host commands are not the shell's and need no permission.
+// once from the declared grant against the table of window operations. Host commands are not the
+// shell's and need no permission.
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +10,6 @@
 #include "base/result.h"
 
 namespace paneloom::shell {
-
-/** Every operation the shell offers the page. */
-std::span<const std::string_view> shell_operations();
-
-/** The operations granted by the permission "default". */
-std::span<const std::string_view> default_operations();
 
 /** True for a request name in the shell's own namespace ("area.operation"). */
 bool is_shell_operation(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "base/json_text.h"
 
@@ -103,39 +104,113 @@ Status WindowOperations::start_dragging() {
   return ok_status();
 }
 
-bool WindowOperations::perform_later(std::string_view operation, const json&,
+// A new operation is one row here; the page names it in its own table too.
+struct WindowOperations::Table {
+  using Done = std::function<void(Result<json>)>;
+  using Now = Result<json> (*)(WindowOperations& self, const json& args);
+  using Later = void (*)(WindowOperations& self, const json& args, Done done);
+
+  enum class Grant { in_default, by_name };
+
+  struct Row {
+    std::string_view name;
+    Grant grant;
+    std::variant<Now, Later> handler;
+  };
+
+  template <void (NativeWindow::*change_window)()>
+  static Result<json> change(WindowOperations& self, const json&) {
+    (self.window_.*change_window)();
+    return json(nullptr);
+  }
+
+  static Result<json> is_maximized(WindowOperations& self, const json&) {
+    return json(self.window_.is_maximized());
+  }
+
+  static Result<json> toggle_maximize(WindowOperations& self, const json&) {
+    if (self.window_.is_maximized()) {
+      self.window_.unmaximize();
+    } else {
+      self.window_.maximize();
+    }
+    return json(nullptr);
+  }
+
+  static Result<json> close(WindowOperations& self, const json&) {
+    self.close_now();
+    return json(nullptr);
+  }
+
+  static Result<json> start_dragging(WindowOperations& self, const json&) {
+    if (Status started = self.start_dragging(); !started) return std::move(started).take_error();
+    return json(nullptr);
+  }
+
+  static Result<json> listen(WindowOperations& self, const json& args) {
+    return self.change_subscription(args, +1);
+  }
+
+  static Result<json> unlisten(WindowOperations& self, const json& args) {
+    return self.change_subscription(args, -1);
+  }
+
+  static void read_clipboard_text(WindowOperations& self, const json&, Done done) {
+    self.window_.read_clipboard_text(
+        [done = std::move(done)](std::string text) { done(json(std::move(text))); });
+  }
+
+  static constexpr Row kRows[] = {
+      {"window.is_maximized", Grant::in_default, Now{is_maximized}},
+      {"window.minimize", Grant::by_name, Now{change<&NativeWindow::minimize>}},
+      {"window.maximize", Grant::by_name, Now{change<&NativeWindow::maximize>}},
+      {"window.unmaximize", Grant::by_name, Now{change<&NativeWindow::unmaximize>}},
+      {"window.toggle_maximize", Grant::by_name, Now{toggle_maximize}},
+      {"window.close", Grant::by_name, Now{close}},
+      {"window.start_dragging", Grant::by_name, Now{start_dragging}},
+      // A double press on a drag region maximises or restores; the page asks for it by this name.
+      {"window.drag_region_maximize", Grant::in_default, Now{toggle_maximize}},
+      {"event.listen", Grant::in_default, Now{listen}},
+      {"event.unlisten", Grant::in_default, Now{unlisten}},
+      // The clipboard's text in whichever text form its owner offers; its owner answers in its own time.
+      {"clipboard.read_text", Grant::by_name, Later{read_clipboard_text}},
+  };
+
+  // Exact bytes only: no case folding, no trimming.
+  static const Row* find(std::string_view name) {
+    for (const Row& row : kRows)
+      if (row.name == name) return &row;
+    return nullptr;
+  }
+};
+
+std::vector<std::string_view> WindowOperations::operation_names() {
+  std::vector<std::string_view> names;
+  for (const Table::Row& row : Table::kRows) names.push_back(row.name);
+  return names;
+}
+
+std::vector<std::string_view> WindowOperations::default_operations() {
+  std::vector<std::string_view> names;
+  for (const Table::Row& row : Table::kRows)
+    if (row.grant == Table::Grant::in_default) names.push_back(row.name);
+  return names;
+}
+
+bool WindowOperations::perform_later(std::string_view operation, const json& args,
                                      std::function<void(Result<json>)> done) {
-  if (operation != "clipboard.read_text") return false;
-  window_.read_clipboard_text([done = std::move(done)](std::string text) { done(json(std::move(text))); });
+  const Table::Row* row = Table::find(operation);
+  const auto* later = row == nullptr ? nullptr : std::get_if<Table::Later>(&row->handler);
+  if (later == nullptr) return false;
+  (*later)(*this, args, std::move(done));
   return true;
 }
 
 Result<json> WindowOperations::perform(std::string_view operation, const json& args) {
-  if (operation == "window.is_maximized") return json(window_.is_maximized());
-  if (operation == "window.minimize") {
-    window_.minimize();
-  } else if (operation == "window.maximize") {
-    window_.maximize();
-  } else if (operation == "window.unmaximize") {
-    window_.unmaximize();
-  } else if (operation == "window.toggle_maximize" || operation == "window.drag_region_maximize") {
-    if (window_.is_maximized()) {
-      window_.unmaximize();
-    } else {
-      window_.maximize();
-    }
-  } else if (operation == "window.close") {
-    close_now();
-  } else if (operation == "window.start_dragging") {
-    if (Status started = start_dragging(); !started) return std::move(started).take_error();
-  } else if (operation == "event.listen") {
-    return change_subscription(args, +1);
-  } else if (operation == "event.unlisten") {
-    return change_subscription(args, -1);
-  } else {
-    return Err{std::string(operation) + " is not available"};
-  }
-  return json(nullptr);
+  const Table::Row* row = Table::find(operation);
+  const auto* now = row == nullptr ? nullptr : std::get_if<Table::Now>(&row->handler);
+  if (now == nullptr) return Err{std::string(operation) + " is not available"};
+  return (*now)(*this, args);
 }
 
 }  // namespace paneloom::shell

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "shell/native_window.h"
@@ -20,6 +21,12 @@ class WindowOperations final : public ShellOperations {
 
   /** The page gives itself about a second to save before it closes; this is for one that never does. */
   static constexpr std::chrono::milliseconds kPageCloseWait{1500};
+
+  /** The operations the page may ask for, as `perform` and `perform_later` match them. */
+  static std::vector<std::string_view> operation_names();
+
+  /** Those the permission "default" grants; any other is granted by naming it. */
+  static std::vector<std::string_view> default_operations();
 
   /** Takes over `window`'s events; `emit` carries an event into the page. Both outlive this. */
   WindowOperations(NativeWindow& window, Emit emit);
@@ -43,6 +50,9 @@ class WindowOperations final : public ShellOperations {
                      std::function<void(Result<nlohmann::json>)> done) override;
 
  private:
+  // The table of operations: each one's name, grant and handler, in the source.
+  struct Table;
+
   struct Press {
     PointerPress at;
     int count = 0;  // 1 for a single press, 2 for the second of a double press, …

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "shell/window_operations.h"
+
 namespace paneloom::shell {
 namespace {
 
@@ -54,11 +58,14 @@ TEST(Permissions, resolving_rejects_unknown_permissions_and_bad_window_patterns)
   }
 }
 
-TEST(Permissions, the_catalogue_holds_every_default_operation) {
-  for (std::string_view operation : default_operations()) {
-    bool known = false;
-    for (std::string_view candidate : shell_operations()) known = known || candidate == operation;
-    EXPECT_TRUE(known) << operation;
+TEST(Permissions, every_window_operation_is_granted_by_its_name_and_the_default_ones_by_default) {
+  const auto defaults = WindowOperations::default_operations();
+  const auto by_default = resolved({{{"main"}, {"default"}}});
+  for (std::string_view operation : WindowOperations::operation_names()) {
+    const auto by_name = resolved({{{"main"}, {std::string(operation)}}});
+    EXPECT_TRUE(by_name.authorize(operation, "main").ok()) << operation;
+    const bool in_default = std::find(defaults.begin(), defaults.end(), operation) != defaults.end();
+    EXPECT_EQ(by_default.authorize(operation, "main").ok(), in_default) << operation;
   }
 }
 

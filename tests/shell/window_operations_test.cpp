@@ -31,6 +31,17 @@ struct Page {
   WindowOperations operations;
 };
 
+TEST(WindowOperations, offers_the_page_each_operation_once_and_four_by_default) {
+  const std::vector<std::string_view> names = {
+      "window.is_maximized",    "window.minimize", "window.maximize",       "window.unmaximize",
+      "window.toggle_maximize", "window.close",    "window.start_dragging", "window.drag_region_maximize",
+      "event.listen",           "event.unlisten",  "clipboard.read_text"};
+  EXPECT_EQ(WindowOperations::operation_names(), names);
+  const std::vector<std::string_view> by_default = {"window.is_maximized", "window.drag_region_maximize",
+                                                    "event.listen", "event.unlisten"};
+  EXPECT_EQ(WindowOperations::default_operations(), by_default);
+}
+
 TEST(WindowOperations, each_operation_asks_the_window_for_its_own_change) {
   struct Case {
     const char* operation;
@@ -243,7 +254,10 @@ TEST(WindowOperations, reads_the_clipboard_later_and_nothing_else) {
   ASSERT_TRUE(read.has_value() && read->ok());
   EXPECT_EQ(read->value(), json("ls -la\n"));
   EXPECT_FALSE(page.operations.perform_later("window.minimize", json::object(), [](Result<json>) {}));
+  EXPECT_FALSE(page.operations.perform_later("window.set_title", json::object(), [](Result<json>) {}));
   EXPECT_TRUE(page.window.calls.empty());
+  // Asked to answer at once, it refuses as for any operation it does not offer now.
+  EXPECT_EQ(page.perform("clipboard.read_text").error(), "clipboard.read_text is not available");
 }
 
 }  // namespace
