@@ -4,6 +4,7 @@
 // `window.__paneloomEvent`.
 
 import type { ChannelMessage } from "./channelMessage";
+import type { AnswerOf, ArgsOf, WindowOperation } from "./windowOperations";
 
 /** One delivery from the shell: per channel id, its messages in order. */
 export type DeliveryBatch = Record<string, ChannelMessage[]>;
@@ -27,6 +28,14 @@ export async function request<T>(cmd: string, args: unknown): Promise<T> {
     throw error instanceof Error ? error.message : String(error);
   }
   return (typeof answer === "string" ? JSON.parse(answer) : answer) as T;
+}
+
+/** Asks the shell for one of its own operations; rejects with its refusal or failure text. */
+export function perform<Name extends WindowOperation>(
+  name: Name,
+  args: ArgsOf<Name>,
+): Promise<AnswerOf<Name>> {
+  return request<AnswerOf<Name>>(name, args);
 }
 
 function warn(what: string, error: unknown): void {
@@ -112,7 +121,7 @@ export async function listenEvent(
   handlers.add(subscription);
   if (first) {
     try {
-      await request("event.listen", { event: name });
+      await perform("event.listen", { event: name });
     } catch (error) {
       handlers.delete(subscription);
       throw error;
@@ -123,6 +132,6 @@ export async function listenEvent(
     if (!subscribed) return;
     subscribed = false;
     handlers.delete(subscription);
-    if (handlers.size === 0) request("event.unlisten", { event: name }).catch(() => {});
+    if (handlers.size === 0) perform("event.unlisten", { event: name }).catch(() => {});
   };
 }

@@ -1,6 +1,6 @@
 // The drag region: a primary press directly on a marked element (not on anything inside it) moves
 // the window; a double press there maximises or restores it.
-import { request } from "./bridge";
+import { perform } from "./bridge";
 
 export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
 
@@ -14,7 +14,7 @@ function onPress(event: MouseEvent): void {
       ? "window.drag_region_maximize"
       : "window.start_dragging";
   event.preventDefault();
-  request(operation, {}).catch(() => {});
+  perform(operation, {}).catch(() => {});
 }
 
 type DragRegionDocument = Document & { __paneloomDragRegion?: () => void };

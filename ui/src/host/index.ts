@@ -1,6 +1,13 @@
 // The interface's one way to the window shell: host commands, output channels and window operations.
 // Nothing else in the interface touches the shell; tests replace this module with a fake.
-import { acknowledge, closeChannel, listenEvent, registerChannel, request } from "./bridge";
+import {
+  acknowledge,
+  closeChannel,
+  listenEvent,
+  perform,
+  registerChannel,
+  request,
+} from "./bridge";
 import { messageText, type ChannelMessage } from "./channelMessage";
 import { installDragRegion } from "./dragRegion";
 
@@ -87,11 +94,11 @@ export interface AppWindow {
 }
 
 const mainWindow: AppWindow = {
-  isMaximized: () => request<boolean>("window.is_maximized", {}),
-  minimize: () => request<void>("window.minimize", {}),
-  toggleMaximize: () => request<void>("window.toggle_maximize", {}),
-  close: () => request<void>("window.close", {}),
-  startDragging: () => request<void>("window.start_dragging", {}),
+  isMaximized: () => perform("window.is_maximized", {}),
+  minimize: () => perform("window.minimize", {}),
+  toggleMaximize: () => perform("window.toggle_maximize", {}),
+  close: () => perform("window.close", {}),
+  startDragging: () => perform("window.start_dragging", {}),
   onResized: (handler) => listenEvent("window.resized", () => handler()),
   onCloseRequested: (handler) => listenEvent("window.close_requested", () => handler()),
 };
@@ -108,7 +115,7 @@ export interface TextClipboard {
  * the web view writes it.
  */
 export const clipboard: TextClipboard = {
-  readText: () => request<string>("clipboard.read_text", {}),
+  readText: () => perform("clipboard.read_text", {}),
   writeText: (text) =>
     navigator.clipboard
       ? navigator.clipboard.writeText(text)
