@@ -1,7 +1,29 @@
+import type * as Host from "../host";
 import { flushPromises } from "./flush";
+import * as fake from "./fakeHost";
 import { Channel, fakeHost, getCurrentWindow, invoke } from "./fakeHost";
 
+type HostModule = typeof Host;
+/** What code outside a class reaches of its objects: its private parts left out. */
+type PublicFace<T> = { [K in keyof T]: T[K] };
+/** The host module as the code under test uses it, its channel class by its public face. */
+type HostAsUsed = Omit<HostModule, "Channel"> & {
+  Channel: new (
+    ...args: ConstructorParameters<HostModule["Channel"]>
+  ) => PublicFace<InstanceType<HostModule["Channel"]>>;
+};
+
 beforeEach(() => fakeHost.reset());
+
+test("the_fake_offers_every_export_of_the_host_module_typed_alike", async () => {
+  // The type checker holds the types: the fake must fit where the host module is used.
+  const asHost: HostAsUsed = fake;
+  const host: Record<string, unknown> = await import("../host");
+  const offered: Record<string, unknown> = asHost;
+  for (const [name, value] of Object.entries(host))
+    expect(typeof offered[name], name).toBe(typeof value);
+  expect(Object.keys(host)).toContain("getCurrentWindow");
+});
 
 describe("fake host commands", () => {
   test("an_unanswered_call_waits_until_the_test_settles_it", async () => {

@@ -1,6 +1,8 @@
 // A stand-in for the host module in tests. Use it as the module itself:
 //   vi.mock("../host", () => import("../test/fakeHost"));
 // then drive it through `fakeHost`: answer or reject commands, push channel messages, resize the window.
+// It offers every export of the host module with the same type (a test holds this).
+import type { AppWindow, TextClipboard } from "../host";
 
 export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
 export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
@@ -51,20 +53,13 @@ export class FakeChannel<T = unknown> {
 
 export { FakeChannel as Channel };
 
-export interface FakeWindow {
+export interface FakeWindow extends AppWindow {
   maximized: boolean;
   /** Window operations in the order called: "minimize", "toggleMaximize", "close", "startDragging". */
   calls: string[];
-  isMaximized(): Promise<boolean>;
-  minimize(): Promise<void>;
-  toggleMaximize(): Promise<void>;
-  close(): Promise<void>;
-  startDragging(): Promise<void>;
-  onResized(handler: () => void): Promise<() => void>;
   /** Calls every resize handler that is still subscribed. */
   fireResized(): void;
   resizeHandlers: Set<() => void>;
-  onCloseRequested(handler: () => void): Promise<() => void>;
   /** Asks the page to close, as the system's close of the window does. */
   fireCloseRequested(): void;
   closeRequestHandlers: Set<() => void>;
@@ -179,7 +174,7 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
  * The clipboard, through the fake's calls: a read is the call "clipboard.read_text", a write the
  * call "clipboard.write_text" with {text} (the real page writes through the web view instead).
  */
-export const clipboard = {
+export const clipboard: TextClipboard = {
   readText: () => fakeHost.invoke<string>("clipboard.read_text"),
   writeText: (text: string) => fakeHost.invoke<void>("clipboard.write_text", { text }),
 };
