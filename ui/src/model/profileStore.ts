@@ -1,5 +1,4 @@
 // The user's shell profiles and the default profile, loaded at boot and saved 400 ms after a change.
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { invoke } from "../host";
 import { deepCopy } from "./deepCopy";
@@ -130,9 +129,6 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
     scheduleProfilesSave(get().profiles, profileId);
   },
 }));
-
-export const useProfileStore = <T>(selector: (s: ProfileState) => T): T =>
-  useStore(profileStore, selector);
 
 /** The first profile of that id in `profiles` (the store's), or null. */
 export function findProfile(profiles: readonly Profile[], profileId: string): Profile | null {

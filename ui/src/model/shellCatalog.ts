@@ -1,5 +1,4 @@
 // The launchable shells of this machine: the host's detection result, or a built-in fallback list.
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { invoke } from "../host";
 
@@ -96,9 +95,6 @@ export const shellCatalog = createStore<ShellCatalogState>()((set) => ({
     }
   },
 }));
-
-export const useShellCatalog = <T>(selector: (s: ShellCatalogState) => T): T =>
-  useStore(shellCatalog, selector);
 
 /** The shell of that id among `shells` (the catalogue's), else the first of them. */
 export function shellById(shells: readonly ShellEntry[], shellId: string): ShellEntry {

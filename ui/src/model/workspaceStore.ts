@@ -1,5 +1,4 @@
 // The layout of the whole window: tabs in strip order, each with its pane tree and active pane.
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { invoke } from "../host";
 import { roomForActivePane } from "./activePaneRoom";
@@ -309,6 +308,3 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
     set(restored ?? singleTabLayout());
   },
 }));
-
-export const useWorkspaceStore = <T>(selector: (s: WorkspaceState) => T): T =>
-  useStore(workspaceStore, selector);

@@ -7,10 +7,10 @@ import { installShortcuts } from "../keyboard/shortcuts";
 import { leavesInOrder } from "../model/paneTree";
 import { profileStore } from "../model/profileStore";
 import { shellCatalog } from "../model/shellCatalog";
-import { uiStore, useUiStore } from "../model/uiStore";
+import { uiStore } from "../model/uiStore";
 import { installWorkspaceAutosave } from "../model/workspaceAutosave";
 import { closeWindow } from "../model/windowClose";
-import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
+import { workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
 import { setPaneRoomMeasure } from "../model/splitFloor";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
@@ -23,6 +23,7 @@ import { PaneTreeView } from "./PaneTreeView";
 import { estimateTabRoom, measurePaneRoom } from "./paneRoom";
 import { TitleBar } from "./TitleBar";
 import { ViewBoundary } from "./ViewBoundary";
+import { useUiStore, useWorkspaceStore } from "./hooks/stores";
 
 /** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
 async function bootSequence(): Promise<void> {
