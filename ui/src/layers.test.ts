@@ -4,9 +4,9 @@
 
 /** Lowest first; folders of one rank do not import each other. "" is the entry beside the folders. */
 const LAYERS: ReadonlyArray<readonly [rank: number, folder: string, holds: string]> = [
-  [0, "host", "the one way to the window shell: commands, channels, window operations"],
+  [0, "model", "the stores, pane trees, profiles, settings files and texts; the host it is handed"],
   [0, "styles", "the stylesheets and the icon glyph table"],
-  [1, "model", "the stores, pane trees, profiles, settings files and texts"],
+  [1, "host", "the one way to the window shell: commands, channels, window operations"],
   [2, "terminal", "the panes' terminals, their sessions and how a view shows one"],
   [3, "keyboard", "the shortcuts and where the keys go"],
   [4, "views", "the React components"],
@@ -87,9 +87,13 @@ test.each<[string, Record<string, string>, number]>([
     { "terminal/a.ts": 'import {\n  a,\n  b,\n} from "../keyboard/c";' },
     1,
   ],
-  ["a dynamic import upwards", { "host/a.ts": 'const m = await import("../model/x");' }, 1],
-  ["an upward import of a folder's index", { "host/a.ts": 'import { m } from "../model";' }, 1],
-  ["a side-effect import of a peer", { "host/a.ts": 'import "../styles/x.css";' }, 1],
+  ["a dynamic import upwards", { "model/a.ts": 'const m = await import("../host/x");' }, 1],
+  [
+    "an upward import of a folder's index",
+    { "model/a.ts": 'import { invoke } from "../host";' },
+    1,
+  ],
+  ["a side-effect import of a peer", { "model/a.ts": 'import "../styles/x.css";' }, 1],
   [
     "product code on the test support",
     { "views/a.ts": 'import { f } from "../test/fakeHost";' },
@@ -102,7 +106,7 @@ test.each<[string, Record<string, string>, number]>([
       "views/drag/a.ts": 'import { x } from "../../model/y";\nimport { z } from "./z";',
       "keyboard/a.ts": 'import { t } from "../terminal/t";\nimport { useStore } from "zustand";',
       "main.tsx": 'import { AppRoot } from "./views/AppRoot";',
-      "model/b.ts": 'import { invoke } from "../host";',
+      "host/b.ts": 'import type { ModelHost } from "../model/hostPort";',
     },
     0,
   ],

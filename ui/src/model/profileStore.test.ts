@@ -1,12 +1,10 @@
 /// <reference types="vite/client" />
-import { fakeHost } from "../test/fakeHost";
+import { connectFakeHost, fakeHost } from "../test/fakeHost";
 import stored from "./__fixtures__/profiles.stored.json?raw";
 import written from "./__fixtures__/profiles.written.json?raw";
 import type { LocaleId } from "./i18n/messages";
 import type { Profile } from "./profiles";
 import type { ShellEntry } from "./shellCatalog";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 // Profile ids from duplication are random; a counter keeps the written text comparable.
 let uuidCount = 0;
@@ -29,6 +27,7 @@ function entry(id: string, label = id): ShellEntry {
 beforeEach(async () => {
   vi.resetModules();
   fakeHost.reset();
+  await connectFakeHost();
   uuidCount = 0;
   localStorage.clear();
   vi.useFakeTimers();

@@ -1,8 +1,8 @@
 // The user's shell profiles and the default profile, loaded at boot and saved 400 ms after a change.
 import { createStore } from "zustand/vanilla";
-import { invoke } from "../host";
 import { deepCopy } from "./deepCopy";
 import { delayedSave } from "./delayedSave";
+import { modelHost } from "./hostPort";
 import { translate } from "./i18n/localeStore";
 import { randomUuid } from "./ids";
 import { parseProfiles, serializeProfiles, type Profile } from "./profiles";
@@ -32,9 +32,9 @@ let toSave: { profiles: readonly Profile[]; defaultProfileId: string } = {
 const profilesSave = delayedSave(PROFILES_SAVE_DELAY_MS, () => {
   const { profiles, defaultProfileId } = toSave;
   return profilesBackup.save(() =>
-    invoke<void>("save_profiles", {
-      contents: serializeProfiles(profiles, defaultProfileId),
-    }).catch((error: unknown) => console.warn("[Paneloom] profiles 存檔失敗：", error)),
+    modelHost()
+      .writeSettingsFile("profiles", serializeProfiles(profiles, defaultProfileId))
+      .catch((error: unknown) => console.warn("[Paneloom] profiles 存檔失敗：", error)),
   );
 });
 
@@ -58,7 +58,7 @@ async function readStoredProfiles(): Promise<{ profiles: Profile[]; defaultProfi
   const none = { profiles: [], defaultProfileId: "" };
   let text: unknown;
   try {
-    text = await invoke<string | null>("load_profiles", {});
+    text = await modelHost().readSettingsFile("profiles");
   } catch (error) {
     console.warn("[Paneloom] profiles 讀取失敗，改用偵測到的 shell：", error);
     profilesBackup.markUnusable();

@@ -1,7 +1,5 @@
-import { fakeHost } from "../test/fakeHost";
+import { connectFakeHost, fakeHost } from "../test/fakeHost";
 import type { ShellInfo } from "./shellCatalog";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 let sc: typeof import("./shellCatalog");
 let warn: ReturnType<typeof vi.spyOn>;
@@ -9,6 +7,7 @@ let warn: ReturnType<typeof vi.spyOn>;
 beforeEach(async () => {
   vi.resetModules();
   fakeHost.reset();
+  await connectFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   sc = await import("./shellCatalog");
 });

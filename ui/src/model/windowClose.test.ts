@@ -1,8 +1,6 @@
 /// <reference types="vite/client" />
-import { fakeHost } from "../test/fakeHost";
+import { connectFakeHost, fakeHost } from "../test/fakeHost";
 import stored from "./__fixtures__/workspace.stored.json?raw";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 let close: typeof import("./windowClose");
 let workspace: (typeof import("./workspaceStore"))["workspaceStore"];
@@ -11,6 +9,7 @@ let profiles: (typeof import("./profileStore"))["profileStore"];
 beforeEach(async () => {
   vi.resetModules();
   fakeHost.reset();
+  await connectFakeHost();
   vi.useFakeTimers();
   vi.spyOn(console, "warn").mockImplementation(() => {});
   close = await import("./windowClose");

@@ -1,6 +1,6 @@
 // Closing the window: the saves still waiting are written first, but a close never waits more than
 // about a second for them (a frozen host command must not keep the window open).
-import { getCurrentWindow } from "../host";
+import { modelHost } from "./hostPort";
 import { flushProfilesSave } from "./profileStore";
 import { flushWorkspaceSave } from "./workspaceAutosave";
 
@@ -14,8 +14,8 @@ async function saveThenClose(): Promise<void> {
   await Promise.race([Promise.all([flushWorkspaceSave(), flushProfilesSave()]), waited]);
   clearTimeout(timer);
   // A failed close shows nothing.
-  await getCurrentWindow()
-    .close()
+  await modelHost()
+    .closeWindow()
     .catch(() => {});
 }
 

@@ -1,5 +1,5 @@
 // Writes the layout to "workspace.json" 800 ms after the last change of the tabs or the active tab.
-import { invoke } from "../host";
+import { modelHost } from "./hostPort";
 import { delayedSave } from "./delayedSave";
 import { workspaceText } from "./workspaceFile";
 import { workspaceBackup, workspaceHydrated, workspaceStore } from "./workspaceStore";
@@ -13,9 +13,9 @@ const workspaceSave = delayedSave(WORKSPACE_SAVE_DELAY_MS, () => {
   const { tabs, activeTabId } = workspaceStore.getState();
   const contents = workspaceText(tabs, activeTabId);
   return workspaceBackup.save(() =>
-    invoke<void>("save_workspace", { contents }).catch((error: unknown) =>
-      console.warn("[Paneloom] workspace 存檔失敗：", error),
-    ),
+    modelHost()
+      .writeSettingsFile("workspace", contents)
+      .catch((error: unknown) => console.warn("[Paneloom] workspace 存檔失敗：", error)),
   );
 });
 

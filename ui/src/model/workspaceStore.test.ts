@@ -1,5 +1,5 @@
 /// <reference types="vite/client" />
-import { fakeHost } from "../test/fakeHost";
+import { connectFakeHost, fakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { paneRoom } from "../test/paneRooms";
 import { column, leaf, row, shape } from "../test/trees";
@@ -8,8 +8,6 @@ import normalised from "./__fixtures__/workspace.normalised.json?raw";
 import { findLeaf, type PaneLeaf, type PaneNode, type PaneSplit } from "./paneTree";
 import type { PaneRoom } from "./splitFloor";
 import type { WorkspaceTab } from "./workspaceStore";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 type WorkspaceModule = typeof import("./workspaceStore");
 type ProfileModule = typeof import("./profileStore");
@@ -23,6 +21,7 @@ let warn: ReturnType<typeof vi.spyOn>;
 beforeEach(async () => {
   vi.resetModules();
   fakeHost.reset();
+  await connectFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   ({ workspaceStore: ws } = await import("./workspaceStore"));
   ({ profileStore: profiles } = await import("./profileStore"));

@@ -1,6 +1,9 @@
 // A stand-in for the host module in tests. Use it as the module itself:
 //   vi.mock("../host", () => import("../test/fakeHost"));
 // then drive it through `fakeHost`: answer or reject commands, push channel messages, resize the window.
+// Every test file's model is handed `modelHost` (see setup.ts); one that imports the model afresh
+// hands it again with `connectFakeHost`.
+import { modelHostOver } from "../host/modelCommands";
 
 export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
 export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
@@ -186,4 +189,13 @@ export const clipboard = {
 
 export function getCurrentWindow(): FakeWindow {
   return fakeHost.window;
+}
+
+/** The model's host through the fake's calls; the close is the fake window's (its state of the moment). */
+export const modelHost = modelHostOver(fakeHost.invoke, () => fakeHost.window.close());
+
+/** Hands the fake to the model; after a reset of the module registry, to the model imported anew. */
+export async function connectFakeHost(): Promise<void> {
+  const port = await import("../model/hostPort");
+  port.connectModelHost(modelHost);
 }
