@@ -15,10 +15,10 @@ beforeEach(async () => {
   close = await import("./windowClose");
   ({ workspaceStore: workspace } = await import("./workspaceStore"));
   ({ profileStore: profiles } = await import("./profileStore"));
-  const autosave = await import("./workspaceAutosave");
+  const autosave = await import("./settingsAutosave");
   fakeHost.respond("load_workspace", stored);
   fakeHost.respond("load_profiles", null);
-  autosave.installWorkspaceAutosave();
+  autosave.startAutosave();
   await profiles.getState().load();
   await workspace.getState().hydrate();
   // The saves that every boot writes are done with before each test's own change.

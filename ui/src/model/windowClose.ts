@@ -1,8 +1,7 @@
 // Closing the window: the saves still waiting are written first, but a close never waits more than
 // about a second for them (a frozen host command must not keep the window open).
 import { modelHost } from "./hostPort";
-import { flushProfilesSave } from "./profileStore";
-import { flushWorkspaceSave } from "./workspaceAutosave";
+import { flushProfilesSave, flushWorkspaceSave } from "./settingsAutosave";
 
 export const CLOSE_SAVE_WAIT_MS = 1000;
 

@@ -11,7 +11,7 @@ import type { WorkspaceTab } from "./workspaceStore";
 
 type WorkspaceModule = typeof import("./workspaceStore");
 type ProfileModule = typeof import("./profileStore");
-type AutosaveModule = typeof import("./workspaceAutosave");
+type AutosaveModule = typeof import("./settingsAutosave");
 
 let ws: WorkspaceModule["workspaceStore"];
 let profiles: ProfileModule["profileStore"];
@@ -25,7 +25,7 @@ beforeEach(async () => {
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   ({ workspaceStore: ws } = await import("./workspaceStore"));
   ({ profileStore: profiles } = await import("./profileStore"));
-  autosave = await import("./workspaceAutosave");
+  autosave = await import("./settingsAutosave");
 });
 
 afterEach(() => {
@@ -526,7 +526,7 @@ describe("autosave", () => {
     vi.useFakeTimers();
     fakeHost.respond("save_workspace", null);
     fakeHost.respond("load_workspace", answer);
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     await state().hydrate();
   }
 
@@ -576,7 +576,7 @@ describe("autosave", () => {
   test("changes_before_hydrate_never_overwrite_the_stored_layout", async () => {
     vi.useFakeTimers();
     fakeHost.respond("save_workspace", null);
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     // The shortcuts are live during boot: the placeholder is changed while the file is still being read.
     const hydrating = state().hydrate();
     state().addTab();
@@ -607,7 +607,7 @@ describe("autosave", () => {
 
   test("installing_twice_keeps_one_timer", async () => {
     await boot(stored);
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     await vi.advanceTimersByTimeAsync(800);
     state().renameTab("tab-1", "x");
     await vi.advanceTimersByTimeAsync(800);
@@ -647,7 +647,7 @@ describe("autosave", () => {
       fakeHost.respond("save_workspace", null);
       fakeHost.respond("backup_settings_file", "workspace.json.bak");
       answer("load_workspace");
-      autosave.installWorkspaceAutosave();
+      autosave.startAutosave();
       await state().hydrate();
       await vi.advanceTimersByTimeAsync(800);
       state().renameTab(state().activeTabId, "later");
@@ -675,7 +675,7 @@ describe("autosave", () => {
     fakeHost.respond("save_workspace", null);
     fakeHost.fail("backup_settings_file", "Permission denied (os error 13)");
     fakeHost.respond("load_workspace", "{");
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     await state().hydrate();
     await vi.advanceTimersByTimeAsync(800);
     expect(saves()).toEqual([]);

@@ -8,7 +8,7 @@ import { leavesInOrder } from "../model/paneTree";
 import { profileStore } from "../model/profileStore";
 import { shellCatalog } from "../model/shellCatalog";
 import { uiStore } from "../model/uiStore";
-import { installWorkspaceAutosave } from "../model/workspaceAutosave";
+import { startAutosave } from "../model/settingsAutosave";
 import { closeWindow } from "../model/windowClose";
 import { workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
@@ -91,8 +91,8 @@ export function AppRoot() {
   const aboutOpen = useUiStore((s) => s.aboutOpen);
 
   useEffect(() => {
-    // First, so that every later change of the tabs is saved, the restored layout included.
-    installWorkspaceAutosave();
+    // First, so that every later change is saved, the restored layout and made profiles included.
+    startAutosave();
     const removeReactions = installReactions();
     let live = true;
     bootSequence().then(() => {
