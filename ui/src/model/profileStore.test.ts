@@ -1,5 +1,5 @@
 /// <reference types="vite/client" />
-import { connectFakeHost, fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import stored from "./__fixtures__/profiles.stored.json?raw";
 import written from "./__fixtures__/profiles.written.json?raw";
 import type { LocaleId } from "./i18n/messages";
@@ -27,9 +27,7 @@ function entry(id: string, label = id): ShellEntry {
 }
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
-  await connectFakeHost();
+  await freshModelOnFakeHost();
   uuidCount = 0;
   localStorage.clear();
   vi.useFakeTimers();

@@ -1,13 +1,11 @@
-import { connectFakeHost, fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import type { ShellInfo } from "./shellCatalog";
 
 let sc: typeof import("./shellCatalog");
 let warn: ReturnType<typeof vi.spyOn>;
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
-  await connectFakeHost();
+  await freshModelOnFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   sc = await import("./shellCatalog");
 });

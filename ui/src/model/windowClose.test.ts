@@ -1,5 +1,5 @@
 /// <reference types="vite/client" />
-import { connectFakeHost, fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import stored from "./__fixtures__/workspace.stored.json?raw";
 
 let close: typeof import("./windowClose");
@@ -7,9 +7,7 @@ let workspace: (typeof import("./workspaceStore"))["workspaceStore"];
 let profiles: (typeof import("./profileStore"))["profileStore"];
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
-  await connectFakeHost();
+  await freshModelOnFakeHost();
   vi.useFakeTimers();
   vi.spyOn(console, "warn").mockImplementation(() => {});
   close = await import("./windowClose");

@@ -1,5 +1,5 @@
 /// <reference types="vite/client" />
-import { connectFakeHost, fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { paneRoom } from "../test/paneRooms";
 import { column, leaf, row, shape } from "../test/trees";
@@ -19,9 +19,7 @@ let autosave: AutosaveModule;
 let warn: ReturnType<typeof vi.spyOn>;
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
-  await connectFakeHost();
+  await freshModelOnFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   ({ workspaceStore: ws } = await import("./workspaceStore"));
   ({ profileStore: profiles } = await import("./profileStore"));

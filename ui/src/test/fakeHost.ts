@@ -199,3 +199,10 @@ export async function connectFakeHost(): Promise<void> {
   const port = await import("../model/hostPort");
   port.connectModelHost(modelHost);
 }
+
+/** A start afresh for a test of the model: a new module registry, a fake reset and handed to it. */
+export async function freshModelOnFakeHost(): Promise<void> {
+  vi.resetModules();
+  fakeHost.reset();
+  await connectFakeHost();
+}
