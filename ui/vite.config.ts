@@ -20,6 +20,8 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // The model is handed the fake host, as the page's wiring hands it the real one.
+    setupFiles: ["src/test/setup.ts"],
     // The rules each terminal's own tree holds are text in the script; tests read them too.
     css: { include: [/xterm\.css/, /emulator\.css/] },
     // A first render pulls in xterm.js and React; on a busy machine that alone can pass 5 s.

@@ -10,6 +10,7 @@ import {
 } from "./bridge";
 import { messageText, type ChannelMessage } from "./channelMessage";
 import { installDragRegion } from "./dragRegion";
+import { modelHostOver } from "./modelCommands";
 
 export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
 
@@ -126,5 +127,8 @@ export const clipboard: TextClipboard = {
 export function getCurrentWindow(): AppWindow {
   return mainWindow;
 }
+
+/** The host the wiring hands the model. */
+export const modelHost = modelHostOver(invoke, () => mainWindow.close());
 
 installDragRegion(document);

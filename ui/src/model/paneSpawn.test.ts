@@ -5,8 +5,6 @@ import { profileStore } from "./profileStore";
 import { resolvePaneSpawn as resolveWith } from "./paneSpawn";
 import { shellCatalog } from "./shellCatalog";
 
-vi.mock("../host", () => import("../test/fakeHost"));
-
 const pwsh = {
   id: "pwsh",
   label: "PowerShell",

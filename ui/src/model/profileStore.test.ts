@@ -1,12 +1,10 @@
 /// <reference types="vite/client" />
-import { fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import stored from "./__fixtures__/profiles.stored.json?raw";
 import written from "./__fixtures__/profiles.written.json?raw";
 import type { LocaleId } from "./i18n/messages";
 import type { Profile } from "./profiles";
 import type { ShellEntry } from "./shellCatalog";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 // Profile ids from duplication are random; a counter keeps the written text comparable.
 let uuidCount = 0;
@@ -14,6 +12,8 @@ vi.mock("./ids", () => ({ randomUuid: () => `uuid-${++uuidCount}` }));
 
 type ProfileModule = typeof import("./profileStore");
 let pm: ProfileModule;
+let autosave: typeof import("./settingsAutosave");
+let stopAutosave: () => void;
 let store: ProfileModule["profileStore"];
 let catalog: (typeof import("./shellCatalog"))["shellCatalog"];
 let locale: (typeof import("./i18n/localeStore"))["localeStore"];
@@ -27,13 +27,16 @@ function entry(id: string, label = id): ShellEntry {
 }
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
+  await freshModelOnFakeHost();
   uuidCount = 0;
   localStorage.clear();
   vi.useFakeTimers();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   pm = await import("./profileStore");
+  autosave = await import("./settingsAutosave");
+  stopAutosave = autosave.startAutosave();
+  // The layout's placeholder, made as the autosave's module loads, takes ids too.
+  uuidCount = 0;
   store = pm.profileStore;
   ({ shellCatalog: catalog } = await import("./shellCatalog"));
   ({ localeStore: locale } = await import("./i18n/localeStore"));
@@ -50,8 +53,11 @@ const saves = () =>
   fakeHost.calls("save_profiles").map((c) => JSON.parse(c.args.contents as string));
 const state = () => store.getState();
 
+/** The test's starting profiles: set while the autosave is stopped, so they are no change to save. */
 function given(profiles: Profile[], defaultProfileId = profiles[0]?.id ?? ""): void {
+  stopAutosave();
   store.setState({ profiles, defaultProfileId });
+  stopAutosave = autosave.startAutosave();
 }
 
 const p = (id: string, extra: Partial<Profile> = {}): Profile => ({
@@ -302,7 +308,7 @@ describe("flushProfilesSave", () => {
     fakeHost.respond("save_profiles", () => new Promise(() => {}));
     state().setDefault("z");
     let flushed = false;
-    void pm.flushProfilesSave().then(() => (flushed = true));
+    void autosave.flushProfilesSave().then(() => (flushed = true));
     await vi.advanceTimersByTimeAsync(0);
     expect(saves().map((doc) => doc.defaultProfileId)).toEqual(["z"]);
     expect(flushed).toBe(false);
@@ -317,7 +323,7 @@ describe("flushProfilesSave", () => {
   test("with_nothing_waiting_writes_nothing", async () => {
     fakeHost.respond("load_profiles", stored);
     await state().load();
-    await pm.flushProfilesSave();
+    await autosave.flushProfilesSave();
     expect(saves()).toEqual([]);
   });
 });

@@ -1,16 +1,12 @@
-// The user's shell profiles and the default profile, loaded at boot and saved 400 ms after a change.
-import { useStore } from "zustand";
+// The user's shell profiles and the default profile, loaded at boot; the autosave writes them back.
 import { createStore } from "zustand/vanilla";
-import { invoke } from "../host";
 import { deepCopy } from "./deepCopy";
-import { delayedSave } from "./delayedSave";
+import { modelHost } from "./hostPort";
 import { translate } from "./i18n/localeStore";
 import { randomUuid } from "./ids";
-import { parseProfiles, serializeProfiles, type Profile } from "./profiles";
+import { parseProfiles, type Profile } from "./profiles";
 import { settingsBackup } from "./settingsBackup";
 import { shellById, shellCatalog, type ShellEntry } from "./shellCatalog";
-
-export const PROFILES_SAVE_DELAY_MS = 400;
 
 export interface ProfileState {
   /** In the order they were added: the order of the menus and of the profile manager. */
@@ -24,30 +20,15 @@ export interface ProfileState {
   setDefault(profileId: string): void;
 }
 
-const profilesBackup = settingsBackup("profiles");
-let toSave: { profiles: readonly Profile[]; defaultProfileId: string } = {
-  profiles: [],
-  defaultProfileId: "",
-};
+/** Kept by `load` when the stored file could not be used; the autosave asks it before writing. */
+export const profilesBackup = settingsBackup("profiles");
 
-const profilesSave = delayedSave(PROFILES_SAVE_DELAY_MS, () => {
-  const { profiles, defaultProfileId } = toSave;
-  return profilesBackup.save(() =>
-    invoke<void>("save_profiles", {
-      contents: serializeProfiles(profiles, defaultProfileId),
-    }).catch((error: unknown) => console.warn("[Paneloom] profiles 存檔失敗：", error)),
-  );
-});
+// False while `load` sets what the file already holds: that is no change to write back.
+let reading = false;
 
-/** Restarts the one profiles save; it writes the values handed to the last call. */
-export function scheduleProfilesSave(profiles: readonly Profile[], defaultProfileId: string): void {
-  toSave = { profiles, defaultProfileId };
-  profilesSave.schedule();
-}
-
-/** Writes a profiles save that is still waiting; resolves once it has been answered. */
-export function flushProfilesSave(): Promise<void> {
-  return profilesSave.flush();
+/** Whether the store's change of this moment is one to write to the file. */
+export function profileChangeIsSaved(): boolean {
+  return !reading;
 }
 
 /** One profile per catalogue shell, named after it. */
@@ -59,7 +40,7 @@ async function readStoredProfiles(): Promise<{ profiles: Profile[]; defaultProfi
   const none = { profiles: [], defaultProfileId: "" };
   let text: unknown;
   try {
-    text = await invoke<string | null>("load_profiles", {});
+    text = await modelHost().readSettingsFile("profiles");
   } catch (error) {
     console.warn("[Paneloom] profiles 讀取失敗，改用偵測到的 shell：", error);
     profilesBackup.markUnusable();
@@ -85,20 +66,27 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
     let { profiles, defaultProfileId } = await readStoredProfiles();
     if (profiles.length === 0) {
       profiles = profilesFromShells(shellCatalog.getState().shells);
-      scheduleProfilesSave(profiles, profiles[0].id);
+      // Made here, so written; the file names the first as the default even when the store keeps
+      // a stored default that names one of them.
+      set({ profiles, defaultProfileId: profiles[0].id });
     }
     if (!profiles.some((profile) => profile.id === defaultProfileId)) {
       defaultProfileId = profiles[0].id;
     }
-    set({ profiles, defaultProfileId });
+    // A repaired default reaches the file only with the next change.
+    reading = true;
+    try {
+      set({ profiles, defaultProfileId });
+    } finally {
+      reading = false;
+    }
   },
   upsert(profile) {
-    const { profiles, defaultProfileId } = get();
+    const { profiles } = get();
     const next = profiles.some((p) => p.id === profile.id)
       ? profiles.map((p) => (p.id === profile.id ? profile : p))
       : [...profiles, profile];
     set({ profiles: next });
-    scheduleProfilesSave(next, defaultProfileId);
   },
   remove(profileId) {
     const { profiles, defaultProfileId } = get();
@@ -109,10 +97,9 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
     if (next.length === 0) return;
     const nextDefault = defaultProfileId === profileId ? next[0].id : defaultProfileId;
     set({ profiles: next, defaultProfileId: nextDefault });
-    scheduleProfilesSave(next, nextDefault);
   },
   duplicate(profileId) {
-    const { profiles, defaultProfileId } = get();
+    const { profiles } = get();
     const original = findProfile(profiles, profileId);
     if (!original) return;
     // A copy of its own, lists included, so editing one profile never touches the other.
@@ -123,16 +110,11 @@ export const profileStore = createStore<ProfileState>()((set, get) => ({
     };
     const next = [...profiles, copy];
     set({ profiles: next });
-    scheduleProfilesSave(next, defaultProfileId);
   },
   setDefault(profileId) {
     set({ defaultProfileId: profileId });
-    scheduleProfilesSave(get().profiles, profileId);
   },
 }));
-
-export const useProfileStore = <T>(selector: (s: ProfileState) => T): T =>
-  useStore(profileStore, selector);
 
 /** The first profile of that id in `profiles` (the store's), or null. */
 export function findProfile(profiles: readonly Profile[], profileId: string): Profile | null {

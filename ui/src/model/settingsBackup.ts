@@ -1,8 +1,6 @@
 // A settings file that exists but could not be used is copied beside itself ("profiles.json.bak",
 // "workspace.json.bak") before the first save over it, so that the user can get it back.
-import { invoke } from "../host";
-
-export type SettingsFile = "profiles" | "workspace";
+import { modelHost, type SettingsFile } from "./hostPort";
 
 export interface SettingsBackup {
   /** The stored file could not be used: a copy must be kept before anything is written over it. */
@@ -21,7 +19,7 @@ export function settingsBackup(file: SettingsFile): SettingsBackup {
 
   const copy = async (): Promise<boolean> => {
     try {
-      const kept = await invoke<string | null>("backup_settings_file", { file });
+      const kept = await modelHost().backupSettingsFile(file);
       if (kept !== null) console.warn(`[Paneloom] ${file} 無法使用，原檔已備份為：`, kept);
       unusable = false;
       return true;

@@ -1,14 +1,11 @@
-import { fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import type { ShellInfo } from "./shellCatalog";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 let sc: typeof import("./shellCatalog");
 let warn: ReturnType<typeof vi.spyOn>;
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
+  await freshModelOnFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   sc = await import("./shellCatalog");
 });

@@ -1,7 +1,6 @@
 // The launchable shells of this machine: the host's detection result, or a built-in fallback list.
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
-import { invoke } from "../host";
+import { modelHost } from "./hostPort";
 
 /** The host's record of one detected shell. */
 export interface ShellInfo {
@@ -86,7 +85,7 @@ export const shellCatalog = createStore<ShellCatalogState>()((set) => ({
   async load() {
     let detected: ShellInfo[];
     try {
-      detected = await invoke<ShellInfo[]>("detect_shells", {});
+      detected = await modelHost().detectShells();
     } catch (error) {
       console.warn("[Paneloom] shell 偵測失敗，沿用後備清單：", error);
       return;
@@ -96,9 +95,6 @@ export const shellCatalog = createStore<ShellCatalogState>()((set) => ({
     }
   },
 }));
-
-export const useShellCatalog = <T>(selector: (s: ShellCatalogState) => T): T =>
-  useStore(shellCatalog, selector);
 
 /** The shell of that id among `shells` (the catalogue's), else the first of them. */
 export function shellById(shells: readonly ShellEntry[], shellId: string): ShellEntry {

@@ -1,5 +1,4 @@
 // Interface state that belongs to no single pane or tab: font size, search bar, context menu, About box.
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 
 export const FONT_SIZE_STORAGE_KEY = "paneloom.fontSize";
@@ -89,5 +88,3 @@ export const uiStore = createStore<UiState>()((set, get) => ({
 
 /** Whether a menu, popover or dialog is on screen. */
 export const overlayOpen = (): boolean => uiStore.getState().openOverlays > 0;
-
-export const useUiStore = <T>(selector: (s: UiState) => T): T => useStore(uiStore, selector);

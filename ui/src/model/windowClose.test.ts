@@ -1,25 +1,22 @@
 /// <reference types="vite/client" />
-import { fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import stored from "./__fixtures__/workspace.stored.json?raw";
-
-vi.mock("../host", () => import("../test/fakeHost"));
 
 let close: typeof import("./windowClose");
 let workspace: (typeof import("./workspaceStore"))["workspaceStore"];
 let profiles: (typeof import("./profileStore"))["profileStore"];
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
+  await freshModelOnFakeHost();
   vi.useFakeTimers();
   vi.spyOn(console, "warn").mockImplementation(() => {});
   close = await import("./windowClose");
   ({ workspaceStore: workspace } = await import("./workspaceStore"));
   ({ profileStore: profiles } = await import("./profileStore"));
-  const autosave = await import("./workspaceAutosave");
+  const autosave = await import("./settingsAutosave");
   fakeHost.respond("load_workspace", stored);
   fakeHost.respond("load_profiles", null);
-  autosave.installWorkspaceAutosave();
+  autosave.startAutosave();
   await profiles.getState().load();
   await workspace.getState().hydrate();
   // The saves that every boot writes are done with before each test's own change.

@@ -1,8 +1,7 @@
 // Closing the window: the saves still waiting are written first, but a close never waits more than
 // about a second for them (a frozen host command must not keep the window open).
-import { getCurrentWindow } from "../host";
-import { flushProfilesSave } from "./profileStore";
-import { flushWorkspaceSave } from "./workspaceAutosave";
+import { modelHost } from "./hostPort";
+import { flushProfilesSave, flushWorkspaceSave } from "./settingsAutosave";
 
 export const CLOSE_SAVE_WAIT_MS = 1000;
 
@@ -14,8 +13,8 @@ async function saveThenClose(): Promise<void> {
   await Promise.race([Promise.all([flushWorkspaceSave(), flushProfilesSave()]), waited]);
   clearTimeout(timer);
   // A failed close shows nothing.
-  await getCurrentWindow()
-    .close()
+  await modelHost()
+    .closeWindow()
     .catch(() => {});
 }
 

@@ -1,5 +1,5 @@
 /// <reference types="vite/client" />
-import { fakeHost } from "../test/fakeHost";
+import { fakeHost, freshModelOnFakeHost } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { paneRoom } from "../test/paneRooms";
 import { column, leaf, row, shape } from "../test/trees";
@@ -9,11 +9,9 @@ import { findLeaf, type PaneLeaf, type PaneNode, type PaneSplit } from "./paneTr
 import type { PaneRoom } from "./splitFloor";
 import type { WorkspaceTab } from "./workspaceStore";
 
-vi.mock("../host", () => import("../test/fakeHost"));
-
 type WorkspaceModule = typeof import("./workspaceStore");
 type ProfileModule = typeof import("./profileStore");
-type AutosaveModule = typeof import("./workspaceAutosave");
+type AutosaveModule = typeof import("./settingsAutosave");
 
 let ws: WorkspaceModule["workspaceStore"];
 let profiles: ProfileModule["profileStore"];
@@ -21,12 +19,11 @@ let autosave: AutosaveModule;
 let warn: ReturnType<typeof vi.spyOn>;
 
 beforeEach(async () => {
-  vi.resetModules();
-  fakeHost.reset();
+  await freshModelOnFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   ({ workspaceStore: ws } = await import("./workspaceStore"));
   ({ profileStore: profiles } = await import("./profileStore"));
-  autosave = await import("./workspaceAutosave");
+  autosave = await import("./settingsAutosave");
 });
 
 afterEach(() => {
@@ -527,7 +524,7 @@ describe("autosave", () => {
     vi.useFakeTimers();
     fakeHost.respond("save_workspace", null);
     fakeHost.respond("load_workspace", answer);
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     await state().hydrate();
   }
 
@@ -577,7 +574,7 @@ describe("autosave", () => {
   test("changes_before_hydrate_never_overwrite_the_stored_layout", async () => {
     vi.useFakeTimers();
     fakeHost.respond("save_workspace", null);
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     // The shortcuts are live during boot: the placeholder is changed while the file is still being read.
     const hydrating = state().hydrate();
     state().addTab();
@@ -608,7 +605,7 @@ describe("autosave", () => {
 
   test("installing_twice_keeps_one_timer", async () => {
     await boot(stored);
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     await vi.advanceTimersByTimeAsync(800);
     state().renameTab("tab-1", "x");
     await vi.advanceTimersByTimeAsync(800);
@@ -648,7 +645,7 @@ describe("autosave", () => {
       fakeHost.respond("save_workspace", null);
       fakeHost.respond("backup_settings_file", "workspace.json.bak");
       answer("load_workspace");
-      autosave.installWorkspaceAutosave();
+      autosave.startAutosave();
       await state().hydrate();
       await vi.advanceTimersByTimeAsync(800);
       state().renameTab(state().activeTabId, "later");
@@ -676,7 +673,7 @@ describe("autosave", () => {
     fakeHost.respond("save_workspace", null);
     fakeHost.fail("backup_settings_file", "Permission denied (os error 13)");
     fakeHost.respond("load_workspace", "{");
-    autosave.installWorkspaceAutosave();
+    autosave.startAutosave();
     await state().hydrate();
     await vi.advanceTimersByTimeAsync(800);
     expect(saves()).toEqual([]);

@@ -1,8 +1,7 @@
 // The layout of the whole window: tabs in strip order, each with its pane tree and active pane.
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
-import { invoke } from "../host";
 import { roomForActivePane } from "./activePaneRoom";
+import { modelHost } from "./hostPort";
 import { randomUuid } from "./ids";
 import {
   findLeaf,
@@ -290,7 +289,7 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
   async hydrate(tabRoom) {
     let restored: RestoredWorkspace | null = null;
     try {
-      const text = await invoke<string | null>("load_workspace", {});
+      const text = await modelHost().readSettingsFile("workspace");
       // A missing or empty file holds nothing to keep.
       if (typeof text === "string" && text !== "") {
         const parsed = parseWorkspace(text);
@@ -309,6 +308,3 @@ export const workspaceStore = createStore<WorkspaceState>()((set, get) => ({
     set(restored ?? singleTabLayout());
   },
 }));
-
-export const useWorkspaceStore = <T>(selector: (s: WorkspaceState) => T): T =>
-  useStore(workspaceStore, selector);

@@ -4,7 +4,7 @@ import type { PaneSpawn } from "../model/paneSpawn";
 import { uiStore } from "../model/uiStore";
 import { workspaceStore } from "../model/workspaceStore";
 import { changeFontSize } from "./fitBatch";
-import { PaneTerminal } from "./paneTerminal";
+import { PaneTerminal, type TerminalOwner } from "./paneTerminal";
 
 const sessions = new Map<string, PaneTerminal>();
 
@@ -12,7 +12,7 @@ const sessions = new Map<string, PaneTerminal>();
 export function ensureSession(paneId: string, spawn: PaneSpawn): PaneTerminal {
   const existing = sessions.get(paneId);
   if (existing) return existing;
-  const session = new PaneTerminal(paneId, spawn, uiStore.getState().fontSize, restartAfterExit);
+  const session = new PaneTerminal(paneId, spawn, uiStore.getState().fontSize, paneOwner);
   sessions.set(paneId, session);
   return session;
 }
@@ -62,3 +62,9 @@ function restartAfterExit(session: PaneTerminal): void {
   disposeSession(session.paneId, session);
   workspaceStore.getState().bumpPaneEpoch(session.paneId);
 }
+
+/** The layout holds every pane: a shell's exit closes its pane there, and input after it restarts it. */
+const paneOwner: TerminalOwner = {
+  closePane: (paneId) => workspaceStore.getState().closePane(paneId),
+  restart: restartAfterExit,
+};

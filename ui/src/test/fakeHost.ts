@@ -2,7 +2,10 @@
 //   vi.mock("../host", () => import("../test/fakeHost"));
 // then drive it through `fakeHost`: answer or reject commands, push channel messages, resize the window.
 // It offers every export of the host module with the same type (a test holds this).
+// Every test file's model is handed `modelHost` (see setup.ts); one that imports the model afresh
+// hands it again with `connectFakeHost`.
 import type { AppWindow, TextClipboard } from "../host";
+import { modelHostOver } from "../host/modelCommands";
 
 export const CHANNEL_PREFIX = "__PANELOOM_CHANNEL__:";
 export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
@@ -181,4 +184,20 @@ export const clipboard: TextClipboard = {
 
 export function getCurrentWindow(): FakeWindow {
   return fakeHost.window;
+}
+
+/** The model's host through the fake's calls; the close is the fake window's (its state of the moment). */
+export const modelHost = modelHostOver(fakeHost.invoke, () => fakeHost.window.close());
+
+/** Hands the fake to the model; after a reset of the module registry, to the model imported anew. */
+export async function connectFakeHost(): Promise<void> {
+  const port = await import("../model/hostPort");
+  port.connectModelHost(modelHost);
+}
+
+/** A start afresh for a test of the model: a new module registry, a fake reset and handed to it. */
+export async function freshModelOnFakeHost(): Promise<void> {
+  vi.resetModules();
+  fakeHost.reset();
+  await connectFakeHost();
 }

@@ -1,7 +1,7 @@
 // The About box: product name, version and rights line. Closed by its "×", a press outside it or Escape.
 import { useRef, type PointerEvent } from "react";
-import { useTranslate } from "../model/i18n/localeStore";
 import { useOverlay, useTakeFocus } from "./overlay";
+import { useTranslate } from "./hooks/useTranslate";
 
 export const PRODUCT_NAME = "Paneloom";
 /** The same version the declared configuration carries; not asked of the host. */

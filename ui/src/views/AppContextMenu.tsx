@@ -1,7 +1,9 @@
 // The interface's own context menu (language choice and About) for right-clicks outside the terminals.
-import { languages, localeStore, useLocaleStore, useTranslate } from "../model/i18n/localeStore";
-import { uiStore, useUiStore, type ContextMenuPosition } from "../model/uiStore";
+import { languages, localeStore } from "../model/i18n/localeStore";
+import { uiStore, type ContextMenuPosition } from "../model/uiStore";
 import { useOverlay } from "./overlay";
+import { useLocaleStore, useUiStore } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 /** The menu is assumed to be this large and kept this far from the right and bottom edges. */
 export const MENU_ASSUMED_WIDTH = 160;

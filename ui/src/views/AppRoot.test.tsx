@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import { fakeHost, type Invocation } from "../test/fakeHost";
+import { connectFakeHost, fakeHost, type Invocation } from "../test/fakeHost";
 import { flushPromises } from "../test/flush";
 import { leaf, row } from "../test/trees";
 import type { PaneTreeViewProps } from "./PaneTreeView";
@@ -57,6 +57,7 @@ const BOOT_COMMANDS = ["detect_shells", "load_profiles", "load_workspace"];
 /** A fresh module graph per test: new stores, a boot that has not run, no autosave yet. */
 async function loadApp() {
   vi.resetModules();
+  await connectFakeHost();
   const { AppRoot } = await import("./AppRoot");
   const { workspaceStore } = await import("../model/workspaceStore");
   const { uiStore } = await import("../model/uiStore");

@@ -7,10 +7,10 @@ import { installShortcuts } from "../keyboard/shortcuts";
 import { leavesInOrder } from "../model/paneTree";
 import { profileStore } from "../model/profileStore";
 import { shellCatalog } from "../model/shellCatalog";
-import { uiStore, useUiStore } from "../model/uiStore";
-import { installWorkspaceAutosave } from "../model/workspaceAutosave";
+import { uiStore } from "../model/uiStore";
+import { startAutosave } from "../model/settingsAutosave";
 import { closeWindow } from "../model/windowClose";
-import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
+import { workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { installMiddleClickPasteGuard } from "../terminal/middleClickPaste";
 import { setPaneRoomMeasure } from "../model/splitFloor";
 import { applyFontSize, pruneSessions } from "../terminal/sessionRegistry";
@@ -23,6 +23,7 @@ import { PaneTreeView } from "./PaneTreeView";
 import { estimateTabRoom, measurePaneRoom } from "./paneRoom";
 import { TitleBar } from "./TitleBar";
 import { ViewBoundary } from "./ViewBoundary";
+import { useUiStore, useWorkspaceStore } from "./hooks/stores";
 
 /** Shells, then profiles (made from the shells when there are none), then the layout (using both). */
 async function bootSequence(): Promise<void> {
@@ -90,8 +91,8 @@ export function AppRoot() {
   const aboutOpen = useUiStore((s) => s.aboutOpen);
 
   useEffect(() => {
-    // First, so that every later change of the tabs is saved, the restored layout included.
-    installWorkspaceAutosave();
+    // First, so that every later change is saved, the restored layout and made profiles included.
+    startAutosave();
     const removeReactions = installReactions();
     let live = true;
     bootSequence().then(() => {

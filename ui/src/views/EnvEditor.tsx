@@ -1,9 +1,9 @@
 // The list of environment variables of a profile or a pane. It reads its `value` once, when created;
 // every edit reports the whole list.
 import { useState } from "react";
-import { useTranslate } from "../model/i18n/localeStore";
 import type { EnvMutation } from "../model/paneTree";
 import { entriesFromRows, newEnvRow, rowsFromEntries, type EnvRow } from "./envRows";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface EnvEditorProps {
   value: readonly EnvMutation[];

@@ -3,9 +3,10 @@
 // which accepts only http(s); Cancel, Escape or a press outside leaves it.
 import { useRef, type PointerEvent } from "react";
 import { invoke } from "../host";
-import { useTranslate } from "../model/i18n/localeStore";
-import { uiStore, useUiStore } from "../model/uiStore";
+import { uiStore } from "../model/uiStore";
 import { useOverlay, useTakeFocus } from "./overlay";
+import { useUiStore } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 const keepPress = (event: PointerEvent) => event.stopPropagation();
 const close = () => uiStore.getState().closeLinkPrompt();

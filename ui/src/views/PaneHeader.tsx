@@ -1,12 +1,12 @@
 // A pane's title bar: drag handle, rename on double-click, settings and close buttons.
 import { useRef, useState, type PointerEvent } from "react";
-import { useTranslate } from "../model/i18n/localeStore";
 import type { EnvMutation } from "../model/paneTree";
 import { workspaceStore } from "../model/workspaceStore";
 import { disposeSessionById } from "../terminal/sessionRegistry";
 import { pressPaneHeader } from "./drag/paneDrag";
 import { PaneSettingsPopover } from "./PaneSettingsPopover";
 import { RenameField } from "./RenameField";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface PaneHeaderProps {
   tabId: string;

@@ -3,13 +3,13 @@
 // so that no pane or split clips it.
 import { useRef, type PointerEvent, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { useTranslate } from "../model/i18n/localeStore";
 import type { EnvMutation } from "../model/paneTree";
-import { useProfileStore } from "../model/profileStore";
 import { workspaceStore, type PaneConfig } from "../model/workspaceStore";
 import { EnvEditor } from "./EnvEditor";
 import { useOverlay } from "./overlay";
 import { useAnchoredPlacement } from "./useAnchoredPlacement";
+import { useProfileStore } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface PaneSettingsPopoverProps {
   /** The pane's header, which the popover hangs from. */

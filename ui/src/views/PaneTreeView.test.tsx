@@ -4,13 +4,14 @@ import type { PaneSpawn } from "../model/paneSpawn";
 import { leavesInOrder, type PaneNode } from "../model/paneTree";
 import { profileStore } from "../model/profileStore";
 import { uiStore } from "../model/uiStore";
-import { useWorkspaceStore, workspaceStore } from "../model/workspaceStore";
+import { workspaceStore } from "../model/workspaceStore";
 import { disposeSessionById } from "../terminal/sessionRegistry";
 import { column, leaf, row, shape } from "../test/trees";
 import { paneDragStore } from "./drag/paneDragStore";
 import { DragGhost } from "./DragGhost";
 import { PaneTreeView } from "./PaneTreeView";
 import type { TerminalViewProps } from "./TerminalView";
+import { useWorkspaceStore } from "./hooks/stores";
 
 vi.mock("../host", () => import("../test/fakeHost"));
 vi.mock("../terminal/sessionRegistry", () => ({

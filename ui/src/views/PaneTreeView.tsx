@@ -4,13 +4,9 @@
 import { useMemo } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 import { MIN_PANEL_SHARE } from "../model/activePaneRoom";
-import { useTranslate } from "../model/i18n/localeStore";
 import { resolvePaneSpawn } from "../model/paneSpawn";
 import type { PaneLeaf, PaneNode, PaneSplit } from "../model/paneTree";
-import { useProfileStore } from "../model/profileStore";
-import { useShellCatalog } from "../model/shellCatalog";
-import { useUiStore } from "../model/uiStore";
-import { useWorkspaceStore, workspaceStore } from "../model/workspaceStore";
+import { workspaceStore } from "../model/workspaceStore";
 import { usePaneDragStore } from "./drag/paneDragStore";
 import { splitSizesFromLayout } from "./drag/splitLayout";
 import { DropOverlay } from "./DropOverlay";
@@ -18,6 +14,8 @@ import { PaneHeader } from "./PaneHeader";
 import { SearchBar } from "./SearchBar";
 import { TerminalView } from "./TerminalView";
 import { ViewBoundary } from "./ViewBoundary";
+import { useProfileStore, useShellCatalog, useUiStore, useWorkspaceStore } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface PaneTreeViewProps {
   tabId: string;

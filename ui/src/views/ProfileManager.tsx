@@ -1,10 +1,10 @@
 // The dialog in which shell profiles are listed, edited, added, duplicated, deleted and one is made
 // the default. Every edit goes into the profile store at once, which saves shortly after.
 import { useRef, useState, type PointerEvent } from "react";
-import { translate, useTranslate } from "../model/i18n/localeStore";
-import { profileStore, useProfileStore } from "../model/profileStore";
+import { translate } from "../model/i18n/localeStore";
+import { profileStore } from "../model/profileStore";
 import type { Profile } from "../model/profiles";
-import { shellCatalog, useShellCatalog } from "../model/shellCatalog";
+import { shellCatalog } from "../model/shellCatalog";
 import { EnvEditor } from "./EnvEditor";
 import { useOverlay, useTakeFocus } from "./overlay";
 import {
@@ -16,6 +16,8 @@ import {
   selectionAfterRemove,
   shownProfile,
 } from "./profileFields";
+import { useProfileStore, useShellCatalog } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface ProfileManagerProps {
   onClose: () => void;

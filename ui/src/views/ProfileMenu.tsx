@@ -2,12 +2,12 @@
 // It closes when the pointer leaves it, on a press outside it and on Escape.
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { useTranslate } from "../model/i18n/localeStore";
-import { profileColor, useProfileStore } from "../model/profileStore";
-import { useShellCatalog } from "../model/shellCatalog";
+import { profileColor } from "../model/profileStore";
 import { useCloseOnOutsidePress, useOverlay } from "./overlay";
 import { placeProfileMenu, type MenuPlacement } from "./profileMenuPlacement";
 import { TabIcon } from "./TabIcon";
+import { useProfileStore, useShellCatalog } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface ProfileMenuProps {
   /** The new-tab group the menu hangs from. */

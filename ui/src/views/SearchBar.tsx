@@ -1,9 +1,9 @@
 // Incremental search in one pane's terminal. The terminal is looked up at every use, so after a
 // restart of the pane the bar acts on the new one.
 import { useState, type KeyboardEvent } from "react";
-import { useTranslate } from "../model/i18n/localeStore";
 import { uiStore } from "../model/uiStore";
 import { getSession } from "../terminal/sessionRegistry";
+import { useTranslate } from "./hooks/useTranslate";
 
 export function SearchBar({ paneId }: { paneId: string }) {
   const t = useTranslate();

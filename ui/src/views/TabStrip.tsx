@@ -2,11 +2,9 @@
 // Its bare surface and the filler move the window (the window shell acts on the drag-region attribute).
 import { useRef, useState, type DragEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
-import { useTranslate } from "../model/i18n/localeStore";
 import { findLeaf, leavesInOrder } from "../model/paneTree";
-import { profileColor, useProfileStore } from "../model/profileStore";
-import { useShellCatalog } from "../model/shellCatalog";
-import { useWorkspaceStore, workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
+import { profileColor } from "../model/profileStore";
+import { workspaceStore, type WorkspaceTab } from "../model/workspaceStore";
 import { ICON_GLYPHS } from "../styles/iconGlyphs";
 import { dragRegion } from "./dragRegion";
 import { ProfileManager } from "./ProfileManager";
@@ -14,6 +12,8 @@ import { ProfileMenu } from "./ProfileMenu";
 import { RenameField } from "./RenameField";
 import { TabIcon } from "./TabIcon";
 import { TabScroller } from "./TabScroller";
+import { useProfileStore, useShellCatalog, useWorkspaceStore } from "./hooks/stores";
+import { useTranslate } from "./hooks/useTranslate";
 
 /** The data type of a tab drag; not text, so a tab dropped on a field or a terminal types nothing. */
 const TAB_DRAG_TYPE = "application/x-paneloom-tab";

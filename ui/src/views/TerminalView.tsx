@@ -2,11 +2,11 @@
 // view only borrows its element: moving the pane or switching tabs never restarts the shell.
 import { memo, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
 import { clipboard } from "../host";
-import { useTranslate } from "../model/i18n/localeStore";
 import type { PaneSpawn } from "../model/paneSpawn";
 import { copyOrPaste } from "../terminal/clipboardAction";
 import type { PaneTerminal } from "../terminal/paneTerminal";
 import { activateSession, attachSession } from "../terminal/viewBinding";
+import { useTranslate } from "./hooks/useTranslate";
 
 export interface TerminalViewProps {
   paneId: string;

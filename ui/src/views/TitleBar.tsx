@@ -1,10 +1,10 @@
 // The frameless window's own title bar: the tab strip, then the window buttons. Its bare surface
 // moves the window; a double press there maximises or restores it.
-import { useWorkspaceStore } from "../model/workspaceStore";
 import { dragRegion } from "./dragRegion";
 import { TabStrip } from "./TabStrip";
 import { ViewBoundary } from "./ViewBoundary";
 import { WindowControls } from "./WindowControls";
+import { useWorkspaceStore } from "./hooks/stores";
 
 // A strip that fails leaves a filler that still moves the window.
 const STRIP_FALLBACK = <div className="drag-fill" {...dragRegion} />;

@@ -92,7 +92,9 @@ test("minimise_and_close_reach_the_window_and_failures_show_nothing", async () =
 
 test("the_close_button_writes_a_waiting_profiles_save_before_it_closes", async () => {
   const { profileStore } = await import("../model/profileStore");
+  const { startAutosave } = await import("../model/settingsAutosave");
   fakeHost.respond("save_profiles", null);
+  const stopAutosave = startAutosave();
   await show();
   profileStore.getState().setDefault("edited-just-now");
   fireEvent.click(screen.getByTitle("Close"));
@@ -102,6 +104,7 @@ test("the_close_button_writes_a_waiting_profiles_save_before_it_closes", async (
     defaultProfileId: "edited-just-now",
   });
   expect(fakeHost.window.calls).toEqual(["close"]);
+  stopAutosave();
 });
 
 test("going_away_ends_the_resize_subscription", async () => {

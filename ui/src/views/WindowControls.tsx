@@ -3,9 +3,9 @@
 import { useEffect, useState, type MouseEvent } from "react";
 import { getCurrentWindow } from "../host";
 import { returnFocusSoon } from "../keyboard/paneFocus";
-import { useTranslate } from "../model/i18n/localeStore";
 import { closeWindow } from "../model/windowClose";
 import { ICON_GLYPHS } from "../styles/iconGlyphs";
+import { useTranslate } from "./hooks/useTranslate";
 
 const ignore = (): void => {};
 

@@ -1,4 +1,5 @@
-import { act, renderHook } from "@testing-library/react";
+// Each test imports the module afresh, as the page does at its start.
+export {};
 
 type LocaleModule = typeof import("./localeStore");
 
@@ -94,14 +95,6 @@ describe("locale store", () => {
     localeStore.getState().setLocale("zh-CN");
     expect(localeStore.getState().locale).toBe("zh-CN");
     expect(translate("menu.language")).toBe("语言");
-  });
-
-  test("use_translate_follows_a_change_of_language", async () => {
-    const { localeStore, useTranslate } = await start(null, ["en"]);
-    const { result } = renderHook(() => useTranslate());
-    expect(result.current("win.close")).toBe("Close");
-    act(() => localeStore.getState().setLocale("ja"));
-    expect(result.current("win.close")).toBe("閉じる");
   });
 });
 

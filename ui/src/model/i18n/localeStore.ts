@@ -1,6 +1,4 @@
 // The interface language: chosen once at start, changed from the context menu, kept in local storage.
-import { useCallback } from "react";
-import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 import { LOCALE_IDS, messages, type LocaleId } from "./messages";
 
@@ -90,18 +88,9 @@ export const localeStore = createStore<LocaleState>()((set) => ({
   },
 }));
 
-export const useLocaleStore = <T>(selector: (s: LocaleState) => T): T =>
-  useStore(localeStore, selector);
-
 /** The text of a key in the language of this moment (for code outside views). */
 export function translate(key: string, params?: MessageParams): string {
   return lookupMessage(localeStore.getState().locale, key, params);
 }
 
 export type Translate = (key: string, params?: MessageParams) => string;
-
-/** For views: a lookup in the current language; the view redraws when the language changes. */
-export function useTranslate(): Translate {
-  const locale = useLocaleStore((s) => s.locale);
-  return useCallback((key, params) => lookupMessage(locale, key, params), [locale]);
-}
