@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture_files.h"
+#include "support/run_in_node.h"
 
 namespace paneloom::platform::window {
 namespace {
@@ -86,13 +87,21 @@ TEST(GtkPage, only_our_pages_may_call_and_only_with_text) {
     EXPECT_EQ(gtk_call_refusal(c.page, c.is_text), c.refusal) << (c.page ? c.page : "-") << " " << c.is_text;
 }
 
-TEST(GtkPage, the_posting_script_reaches_the_handler_the_host_registers) {
-  const std::string script = gtk_posting_script();
-  EXPECT_NE(script.find("window.webkit.messageHandlers." + std::string(kGtkMessageHandler) + ";"),
-            std::string::npos)
-      << script;
-  EXPECT_NE(script.find("'__paneloomPost'"), std::string::npos) << script;
+#ifndef _WIN32  // the scripts run in node, which is on the build machine, not in the Windows test run
+TEST(GtkPage, the_posting_script_hands_the_pages_text_to_the_handler_and_its_answer_back) {
+  using testing::run_in_node;
+  if (run_in_node("", "1").empty()) GTEST_SKIP() << "no node to run the scripts in";
+  // WebKit's handler as the host registers it: its answer is what the page's promise resolves to.
+  const std::string webkit = "window.webkit = {messageHandlers: {" + std::string(kGtkMessageHandler) +
+                             ": {postMessage: (text) => 'answer to ' + text}}};\n";
+  const std::string page = webkit + gtk_posting_script();
+  EXPECT_EQ(run_in_node(page, R"(window.__paneloomPost('{"cmd":"load_profiles"}'))"),
+            R"("answer to {\"cmd\":\"load_profiles\"}")");
+  // The page's own scripts cannot put another function in its place.
+  EXPECT_EQ(run_in_node(page, "window.__paneloomPost = () => 'mine'; window.__paneloomPost('x')"),
+            R"("answer to x")");
 }
+#endif
 
 TEST(GtkPage, automation_needs_the_inspector_and_our_opt_in) {
   const struct {
