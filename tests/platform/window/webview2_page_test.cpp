@@ -16,7 +16,6 @@ namespace paneloom::platform::window {
 namespace {
 
 using nlohmann::json;
-using testing::run_in_node;
 
 TEST(WebView2Page, has_one_fixed_origin) {
   EXPECT_EQ(webview2_page_address("index.html"), "https://paneloom.example/index.html");
@@ -81,6 +80,8 @@ TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
 }
 
 #ifndef _WIN32  // the scripts run in node, which is on the build machine, not in the Windows test run
+using testing::run_in_node;
+
 TEST(WebView2Page, a_script_reports_whether_it_ran_to_its_end) {
   if (run_in_node("", "1").empty()) GTEST_SKIP() << "no node to run the scripts in";
   const std::string takes = "window.__paneloomDeliver = () => 7;";
