@@ -10,9 +10,11 @@
 #include "lib/dispatch/dispatcher.h"
 #include "lib/run/app_context_builder.h"
 #include "lib/run/embedded_interface.h"
+#include "platform/window/app_shell.h"
 #include "pty/pty_event.h"
 #include "pty/pty_manager.h"
 #include "shell/app_builder.h"
+#include "shell/automation_opt_in.h"
 
 namespace {
 
@@ -48,10 +50,12 @@ int main() {
     if (!flood(request)) request.reply.reject("bench_flood expects {channel, bytes}");
     return true;
   });
-  auto app = std::move(builder).build(build_app_context(generated::embedded_interface_files()));
-  if (!app) {
-    std::fprintf(stderr, "%s\n", app.error().c_str());
+  auto window_shell = platform::window::open_window_shell(shell::automation_opted_in());
+  if (!window_shell) {
+    std::fprintf(stderr, "%s\n", window_shell.error().c_str());
     return 101;
   }
-  std::move(app).value().run();
+  std::move(builder)
+      .build(build_app_context(generated::embedded_interface_files()), std::move(window_shell).value())
+      .run();
 }

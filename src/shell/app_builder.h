@@ -1,37 +1,34 @@
 #pragma once
-// Builds and runs the application window from the builder's state and the application context.
-// No toolkit here: each window shell defines `App` and `AppBuilder::build` in its own file
-// (platform/window/gtk_app.cpp, win32_app.cpp).
+// Builds the application from the builder's state, the application context and the system's
+// window shell (platform/window/app_shell.h), and runs it.
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "base/result.h"
 #include "shell/app_context.h"
 #include "shell/command_request.h"
 #include "shell/managed_state.h"
+#include "shell/window_shell.h"
 
 namespace paneloom::shell {
 
-/**
- * Prepares the process for the shell's web engine; called first, while no other thread runs
- * (the engine's processes may take their settings from the host's environment).
- */
-void prepare_web_engine();
+class ShellApp;
 
 class App {
  public:
-  struct Impl;
-  explicit App(std::unique_ptr<Impl> impl);
+  explicit App(std::unique_ptr<ShellApp> app);
   App(App&&) noexcept;
   App& operator=(App&&) noexcept;
   ~App();
 
-  /** Enters the event loop on the calling thread; ends the process when the main window has gone. */
+  /**
+   * Opens the window and enters the event loop on the calling thread; ends the process when the
+   * main window has gone (exit code 101 when it could not be set up).
+   */
   [[noreturn]] void run() &&;
 
  private:
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<ShellApp> app_;
 };
 
 class AppBuilder {
@@ -54,8 +51,8 @@ class AppBuilder {
    */
   void on_page_replaced(std::function<void()> hook);
 
-  /** Opens the display and prepares the main window; an error when that cannot be done. */
-  Result<App> build(AppContext context) &&;
+  /** The application in `shell`, whose display is open. */
+  App build(AppContext context, std::unique_ptr<WindowShell> shell) &&;
 
  private:
   std::shared_ptr<ManagedState> state_;

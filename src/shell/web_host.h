@@ -1,7 +1,7 @@
 #pragma once
 // The web view a window shell hosts the page in, as the rest of the shell sees it: what it loads,
 // the scripts it runs, the messages it carries both ways and its failures. Main thread only, but
-// `post_task` (any thread). The Windows shell's is WebView2Host; tests use a stand-in.
+// `post_task` (any thread). GTK's is WebKitHost, Windows' WebView2Host; tests use a stand-in.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,7 +34,7 @@ struct WebHostEvents {
 
 /**
  * What the shell's page scripts need of any web view: running a script in the current document and
- * getting onto the main thread. GTK's web view is one; every WebHost is one.
+ * getting onto the main thread; every WebHost is one.
  */
 class ScriptHost {
  public:

@@ -10,8 +10,10 @@
 #include "lib/run/context_thread.h"
 #include "lib/run/embedded_interface.h"
 #include "platform/os/descriptor_limit.h"
+#include "platform/window/app_shell.h"
 #include "pty/pty_manager.h"
 #include "shell/app_builder.h"
+#include "shell/automation_opt_in.h"
 
 namespace paneloom::lib::run {
 
@@ -49,16 +51,16 @@ void run_sequence(const ContextBuilder& build_context) {
   if (!started) fail("unable to create thread with 8MiB stack: " + started.error());
   if (!context) fail("the generated application context failed during creation");
 
-  auto app = std::move(builder).build(std::move(*context));
-  if (!app) fail("error while running the application: " + app.error());
-  std::move(app).value().run();
+  auto window_shell = platform::window::open_window_shell(shell::automation_opted_in());
+  if (!window_shell) fail("error while running the application: " + window_shell.error());
+  std::move(builder).build(std::move(*context), std::move(window_shell).value()).run();
 }
 
 void run_host() {
   // Every pane holds descriptors of its own: the usual soft limit would cap the panes far too low.
   platform::os::raise_descriptor_limit();
   // While no other thread runs: nothing may read the environment as it changes.
-  shell::prepare_web_engine();
+  platform::window::prepare_web_engine();
   run_sequence(build_app_context);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fixture_files.h"
+#include "support/run_in_node.h"
 #include "support/stand_in_web_host.h"
 
 namespace paneloom::platform::window {
@@ -79,26 +80,7 @@ TEST(WebView2Page, serves_the_embedded_files_of_the_origin) {
 }
 
 #ifndef _WIN32  // the scripts run in node, which is on the build machine, not in the Windows test run
-// What a JavaScript engine gives back for `script` as the web view would report it (JSON text, "null"
-// when the script does not parse), with `page` run first; empty when no engine is at hand.
-std::string run_in_node(const std::string& page, const std::string& script) {
-  const auto program =
-      std::filesystem::temp_directory_path() /
-      ("paneloom-outcome-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-       std::to_string(std::hash<std::string>{}(page + script)) + ".js");
-  std::ofstream(program) << "globalThis.window = globalThis;\n"
-                         << page << "\nlet result;\ntry {\n  result = (0, eval)(" << json(script).dump()
-                         << ");\n} catch {\n  result = null;\n}\n"
-                         << "process.stdout.write(JSON.stringify(result === undefined ? null : result));\n";
-  std::string output;
-  if (FILE* node = popen(("node " + program.string() + " 2>/dev/null").c_str(), "r")) {
-    char buffer[256];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof(buffer), node)) output.append(buffer, got);
-    if (pclose(node) != 0) output.clear();
-  }
-  std::filesystem::remove(program);
-  return output;
-}
+using testing::run_in_node;
 
 TEST(WebView2Page, a_script_reports_whether_it_ran_to_its_end) {
   if (run_in_node("", "1").empty()) GTEST_SKIP() << "no node to run the scripts in";

@@ -1,27 +1,17 @@
-#include "platform/window/gtk_web_view.h"
+#include "platform/window/gtk_webkit_host.h"
 
 #include <glib/gstdio.h>
 
 #include <memory>
 #include <string_view>
 
+#include "base/json_text.h"
+#include "platform/window/gtk_page.h"
 #include "platform/window/gtk_webkit_reply.h"
-#include "shell/file_server.h"
-#include "shell/page_origin.h"
 
 namespace paneloom::platform::window {
 
 namespace {
-
-constexpr const char* kMessageHandler = "paneloom";
-
-// The page's one way to the shell, installed before its own scripts run: JSON text out, a promise of
-// the answer's JSON text back. The page never names WebKit's handler itself.
-constexpr const char* kPostingScript =
-    "(() => {"
-    "const handler = window.webkit.messageHandlers.paneloom;"
-    "Object.defineProperty(window, '__paneloomPost', {value: (text) => handler.postMessage(text)});"
-    "})();";
 
 std::string user_folder(const gchar* base, const std::string& identifier) {
   return std::string(base) + "/" + identifier;
@@ -29,9 +19,9 @@ std::string user_folder(const gchar* base, const std::string& identifier) {
 
 }  // namespace
 
-Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const shell::AppContext& context, bool automation,
-                                                           WebViewEvents events) {
-  std::unique_ptr<ShellWebView> self(new ShellWebView(context, std::move(events)));
+Result<std::unique_ptr<WebKitHost>> WebKitHost::create(const shell::AppContext& context, bool automation,
+                                                       WebKitHostEvents events) {
+  std::unique_ptr<WebKitHost> self(new WebKitHost(context, std::move(events)));
 
   // Not private: local storage lives under the user's data folder and survives restarts.
   const std::string data_folder = user_folder(g_get_user_data_dir(), context.identity.identifier);
@@ -49,8 +39,8 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const shell::AppConte
   // One local page, never browsed away from: no memory or page caches for pages visited before.
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-  const std::string scheme(shell::kPageScheme);
-  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &ShellWebView::serve, self.get(),
+  const std::string scheme(kGtkPageScheme);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &WebKitHost::serve, self.get(),
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   // Secure and CORS-enabled, so module scripts load and storage is available to the page.
@@ -59,20 +49,17 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const shell::AppConte
 
   if (automation) {
     webkit_web_context_set_automation_allowed(web_context, TRUE);
-    g_signal_connect(web_context, "automation-started", G_CALLBACK(&ShellWebView::on_automation_started),
+    g_signal_connect(web_context, "automation-started", G_CALLBACK(&WebKitHost::on_automation_started),
                      self.get());
   }
 
   self->content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  const std::string handler(kGtkMessageHandler);
   webkit_user_content_manager_register_script_message_handler_with_reply(self->content_manager_.get(),
-                                                                         kMessageHandler, nullptr);
-  g_signal_connect(self->content_manager_.get(), "script-message-with-reply-received::paneloom",
-                   G_CALLBACK(&ShellWebView::on_call), self.get());
-  WebKitUserScript* posting =
-      webkit_user_script_new(kPostingScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(self->content_manager_.get(), posting);
-  webkit_user_script_unref(posting);
+                                                                         handler.c_str(), nullptr);
+  g_signal_connect(self->content_manager_.get(), ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(&WebKitHost::on_call), self.get());
+  self->add_startup_script(gtk_posting_script());
 
   // The automation flag can be set only when the view is made.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
@@ -87,45 +74,58 @@ Result<std::unique_ptr<ShellWebView>> ShellWebView::create(const shell::AppConte
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-  g_signal_connect(view, "decide-policy", G_CALLBACK(&ShellWebView::on_decide_policy), self.get());
-  g_signal_connect(view, "load-changed", G_CALLBACK(&ShellWebView::on_load_changed), self.get());
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&ShellWebView::on_process_terminated),
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitHost::on_decide_policy), self.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitHost::on_load_changed), self.get());
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebKitHost::on_process_terminated),
                    self.get());
-  g_signal_connect(view, "close", G_CALLBACK(&ShellWebView::on_close), self.get());
+  g_signal_connect(view, "close", G_CALLBACK(&WebKitHost::on_close), self.get());
   return self;
 }
 
-ShellWebView::~ShellWebView() { disconnect(); }
+WebKitHost::~WebKitHost() { disconnect(); }
 
-void ShellWebView::disconnect() {
+void WebKitHost::disconnect() {
   if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
   if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
 }
 
-void ShellWebView::shut_down() {
+void WebKitHost::shut_down() {
   disconnect();
   // Left to notice the host's end by itself, the page's process can keep running (and writing its
   // caches) for a long while after the host has gone.
   if (view_) webkit_web_view_terminate_web_process(view_.get());
 }
 
-void ShellWebView::load(const std::string& content) {
-  webkit_web_view_load_uri(view_.get(), shell::page_address(content).c_str());
+void WebKitHost::navigate(const std::string& address) {
+  webkit_web_view_load_uri(view_.get(), address.c_str());
 }
 
-void ShellWebView::run_script(const std::string& script, std::function<void(bool ran)> done) {
+void WebKitHost::add_startup_script(const std::string& script) {
+  WebKitUserScript* added =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), added);
+  webkit_user_script_unref(added);
+}
+
+void WebKitHost::post_message(const std::string& text) {
+  run_script("window.dispatchEvent(new MessageEvent('message', {data: " +
+             base::json_text(nlohmann::json(text)) + "}));");
+}
+
+void WebKitHost::run_script(const std::string& script, std::function<void(bool ran)> done) {
   if (!done) {
     webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
     return;
   }
   webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, &ShellWebView::on_script_run,
+                                      nullptr, nullptr, &WebKitHost::on_script_run,
                                       new std::function<void(bool)>(std::move(done)));
 }
 
-void ShellWebView::on_script_run(GObject* view, GAsyncResult* result, gpointer data) {
+void WebKitHost::on_script_run(GObject* view, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
   GError* error = nullptr;
   if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
@@ -135,7 +135,7 @@ void ShellWebView::on_script_run(GObject* view, GAsyncResult* result, gpointer d
   (*done)(ran);
 }
 
-void ShellWebView::post_task(std::function<void()> task) {
+void WebKitHost::post_task(std::function<void()> task) {
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) {
@@ -146,13 +146,11 @@ void ShellWebView::post_task(std::function<void()> task) {
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void ShellWebView::serve(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& self = *static_cast<ShellWebView*>(data);
+void WebKitHost::serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& self = *static_cast<WebKitHost*>(data);
   const std::string_view address = webkit_uri_scheme_request_get_uri(request);
   auto served =
-      shell::is_own_page(address)
-          ? shell::serve_request(self.context_.files.table, webkit_uri_scheme_request_get_path(request))
-          : Result<shell::ServedFile>(Err{"no such host"});
+      serve_gtk_request(self.context_.files.table, address, webkit_uri_scheme_request_get_path(request));
   if (!served) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", served.error().c_str());
     webkit_uri_scheme_request_finish_error(request, error);
@@ -171,18 +169,13 @@ void ShellWebView::serve(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-gboolean ShellWebView::on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer data) {
-  auto& self = *static_cast<ShellWebView*>(data);
+gboolean WebKitHost::on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
+  auto& self = *static_cast<WebKitHost*>(data);
   auto answer = make_webkit_answer(reply, value);
-  const gchar* page = webkit_web_view_get_uri(self.view_.get());
-  // Only our own pages may call; the view never leaves them, but a call is checked anyway.
-  if (page == nullptr || !shell::is_own_page(page)) {
-    answer->reject("calls are accepted only from the application's own pages");
-    return TRUE;
-  }
-  if (!jsc_value_is_string(value)) {
-    answer->reject("invalid call: expected JSON text");
+  if (auto refusal =
+          gtk_call_refusal(webkit_web_view_get_uri(self.view_.get()), jsc_value_is_string(value))) {
+    answer->reject(*refusal);
     return TRUE;
   }
   gchar* text = jsc_value_to_string(value);
@@ -192,15 +185,15 @@ gboolean ShellWebView::on_call(WebKitUserContentManager*, JSCValue* value, WebKi
   return TRUE;
 }
 
-gboolean ShellWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                        WebKitPolicyDecisionType type, gpointer) {
+gboolean WebKitHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       // Links, dropped files and scripted navigations never take any frame away from our pages.
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const gchar* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (target != nullptr && (shell::is_own_page(target) || std::string_view(target) == "about:blank")) {
+      if (target != nullptr && gtk_page_may_navigate(target)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
@@ -215,24 +208,22 @@ gboolean ShellWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   }
 }
 
-void ShellWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void WebKitHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* self = static_cast<ShellWebView*>(data);
+  auto* self = static_cast<WebKitHost*>(data);
   self->events_.page_replaced();
 }
 
-void ShellWebView::on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
-                                         gpointer data) {
-  static_cast<ShellWebView*>(data)->events_.page_replaced();
+void WebKitHost::on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                       gpointer data) {
+  static_cast<WebKitHost*>(data)->events_.page_replaced();
   webkit_web_view_reload(view);
 }
 
-void ShellWebView::on_close(WebKitWebView*, gpointer data) {
-  static_cast<ShellWebView*>(data)->events_.close();
-}
+void WebKitHost::on_close(WebKitWebView*, gpointer data) { static_cast<WebKitHost*>(data)->events_.close(); }
 
-void ShellWebView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  auto& self = *static_cast<ShellWebView*>(data);
+void WebKitHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto& self = *static_cast<WebKitHost*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, self.context_.identity.product_name.c_str());
   const shell::SemVer& version = self.context_.package.version;
@@ -241,12 +232,12 @@ void ShellWebView::on_automation_started(WebKitWebContext*, WebKitAutomationSess
                                       static_cast<guint64>(version.patch));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(&ShellWebView::on_automation_view), data);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&WebKitHost::on_automation_view), data);
 }
 
-WebKitWebView* ShellWebView::on_automation_view(WebKitAutomationSession*, gpointer data) {
+WebKitWebView* WebKitHost::on_automation_view(WebKitAutomationSession*, gpointer data) {
   // The session drives the one main view; it never gets a second one.
-  return static_cast<ShellWebView*>(data)->view_.get();
+  return static_cast<WebKitHost*>(data)->view_.get();
 }
 
 }  // namespace paneloom::platform::window

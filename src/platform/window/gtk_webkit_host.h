@@ -1,6 +1,7 @@
 #pragma once
-// The web view and its context (GTK side): the embedded files behind our scheme, persistent storage
-// under the user's data folder, navigation kept on our origin, and the page's calls to the shell.
+// The web host on WebKitGTK (with the window, the only code that includes WebKit): the embedded files
+// behind our scheme, persistent storage under the user's data folder, navigation kept on our origin,
+// and the page's calls to the shell, each answered through WebKit's own reply.
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -15,7 +16,7 @@
 
 namespace paneloom::platform::window {
 
-struct WebViewEvents {
+struct WebKitHostEvents {
   /** A call from our own page, as text; answer it through `answer` (any thread). */
   std::function<void(std::string text, std::shared_ptr<shell::AnswerOnce> answer)> call;
   /** A new document was committed, or the page's process went away. */
@@ -24,21 +25,23 @@ struct WebViewEvents {
   std::function<void()> close;
 };
 
-class ShellWebView final : public shell::ScriptHost {
+class WebKitHost final : public shell::WebHost {
  public:
   /** `context` must outlive the view: its file table serves every request. */
-  static Result<std::unique_ptr<ShellWebView>> create(const shell::AppContext& context, bool automation,
-                                                      WebViewEvents events);
-  ~ShellWebView() override;
-  ShellWebView(const ShellWebView&) = delete;
-  ShellWebView& operator=(const ShellWebView&) = delete;
+  static Result<std::unique_ptr<WebKitHost>> create(const shell::AppContext& context, bool automation,
+                                                    WebKitHostEvents events);
+  ~WebKitHost() override;
+  WebKitHost(const WebKitHost&) = delete;
+  WebKitHost& operator=(const WebKitHost&) = delete;
 
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
   WebKitWebView* view() const { return view_.get(); }
 
-  void load(const std::string& content);
-
-  using shell::ScriptHost::run_script;
+  void navigate(const std::string& address) override;
+  void add_startup_script(const std::string& script) override;
+  /** As a `message` event on the document's window, its `data` the text. */
+  void post_message(const std::string& text) override;
+  using shell::WebHost::run_script;
   void run_script(const std::string& script, std::function<void(bool ran)> done) override;
   /** Runs `task` on the main loop (at once when called there). */
   void post_task(std::function<void()> task) override;
@@ -47,7 +50,7 @@ class ShellWebView final : public shell::ScriptHost {
   void shut_down();
 
  private:
-  ShellWebView(const shell::AppContext& context, WebViewEvents events)
+  WebKitHost(const shell::AppContext& context, WebKitHostEvents events)
       : context_(context), events_(std::move(events)) {}
   void disconnect();
 
@@ -64,7 +67,7 @@ class ShellWebView final : public shell::ScriptHost {
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
 
   const shell::AppContext& context_;
-  const WebViewEvents events_;
+  const WebKitHostEvents events_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GObjectPtr<WebKitWebView> view_;

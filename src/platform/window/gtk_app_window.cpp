@@ -1,4 +1,4 @@
-#include "platform/window/gtk_shell_window.h"
+#include "platform/window/gtk_app_window.h"
 
 #include <array>
 #include <cstdint>
@@ -75,8 +75,8 @@ void read_clipboard(GtkClipboard* clipboard, TextDone done) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(const shell::WindowConfig& config, const shell::WindowIcon& icon,
-                         GtkWidget* content) {
+GtkAppWindow::GtkAppWindow(const shell::WindowConfig& config, const shell::WindowIcon& icon,
+                           GtkWidget* content) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, config.width, config.height);
@@ -104,15 +104,15 @@ ShellWindow::ShellWindow(const shell::WindowConfig& config, const shell::WindowI
 
   content_ = content;
   gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(content, "button-press-event", G_CALLBACK(&ShellWindow::on_content_press), this);
-  g_signal_connect(content, "button-release-event", G_CALLBACK(&ShellWindow::on_content_release), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(&ShellWindow::on_configure), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(&ShellWindow::on_state), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(&ShellWindow::on_delete), this);
+  g_signal_connect(content, "button-press-event", G_CALLBACK(&GtkAppWindow::on_content_press), this);
+  g_signal_connect(content, "button-release-event", G_CALLBACK(&GtkAppWindow::on_content_release), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkAppWindow::on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkAppWindow::on_state), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkAppWindow::on_delete), this);
   gtk_widget_show_all(overlay);
 }
 
-void ShellWindow::add_resize_edges(GtkOverlay* overlay, bool resizable) {
+void GtkAppWindow::add_resize_edges(GtkOverlay* overlay, bool resizable) {
   for (const EdgeSpec& spec : kEdges) {
     GtkWidget* edge = gtk_event_box_new();
     gtk_widget_set_halign(edge, spec.halign);
@@ -120,15 +120,15 @@ void ShellWindow::add_resize_edges(GtkOverlay* overlay, bool resizable) {
     gtk_widget_set_size_request(edge, spec.width, spec.height);
     g_object_set_data(G_OBJECT(edge), "paneloom-edge", GINT_TO_POINTER(static_cast<int>(spec.edge)));
     g_object_set_data(G_OBJECT(edge), "paneloom-cursor", const_cast<char*>(spec.cursor));
-    g_signal_connect(edge, "realize", G_CALLBACK(&ShellWindow::on_edge_realize), nullptr);
-    g_signal_connect(edge, "button-press-event", G_CALLBACK(&ShellWindow::on_edge_press), this);
+    g_signal_connect(edge, "realize", G_CALLBACK(&GtkAppWindow::on_edge_realize), nullptr);
+    g_signal_connect(edge, "button-press-event", G_CALLBACK(&GtkAppWindow::on_edge_press), this);
     gtk_overlay_add_overlay(overlay, edge);
     gtk_widget_set_no_show_all(edge, resizable ? FALSE : TRUE);
     edges_.push_back(edge);
   }
 }
 
-void ShellWindow::on_edge_realize(GtkWidget* edge, gpointer) {
+void GtkAppWindow::on_edge_realize(GtkWidget* edge, gpointer) {
   GdkWindow* window = gtk_widget_get_window(edge);
   const auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(edge), "paneloom-cursor"));
   GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), name);
@@ -136,8 +136,8 @@ void ShellWindow::on_edge_realize(GtkWidget* edge, gpointer) {
   if (cursor != nullptr) g_object_unref(cursor);
 }
 
-gboolean ShellWindow::on_edge_press(GtkWidget* edge, GdkEventButton* event, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
+gboolean GtkAppWindow::on_edge_press(GtkWidget* edge, GdkEventButton* event, gpointer data) {
+  auto& self = *static_cast<GtkAppWindow*>(data);
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
   if (gtk_window_is_maximized(self.window_)) return FALSE;
   const auto side =
@@ -148,7 +148,7 @@ gboolean ShellWindow::on_edge_press(GtkWidget* edge, GdkEventButton* event, gpoi
   return TRUE;
 }
 
-shell::DoubleClickLimits ShellWindow::double_click_limits() const {
+shell::DoubleClickLimits GtkAppWindow::double_click_limits() const {
   gint double_click_time = 400;
   gint double_click_distance = 5;
   g_object_get(gtk_widget_get_settings(content_), "gtk-double-click-time", &double_click_time,
@@ -156,8 +156,8 @@ shell::DoubleClickLimits ShellWindow::double_click_limits() const {
   return shell::DoubleClickLimits{static_cast<std::uint32_t>(double_click_time), double_click_distance};
 }
 
-gboolean ShellWindow::on_content_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
+gboolean GtkAppWindow::on_content_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& self = *static_cast<GtkAppWindow*>(data);
   // The page asks to move the window a moment after the press; the system needs the press itself.
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
   if (self.events_.pressed)
@@ -165,14 +165,14 @@ gboolean ShellWindow::on_content_press(GtkWidget*, GdkEventButton* event, gpoint
   return FALSE;
 }
 
-gboolean ShellWindow::on_content_release(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
+gboolean GtkAppWindow::on_content_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& self = *static_cast<GtkAppWindow*>(data);
   if (self.events_.released) self.events_.released(event->button);
   return FALSE;
 }
 
-gboolean ShellWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
+gboolean GtkAppWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto& self = *static_cast<GtkAppWindow*>(data);
   if (event->width != self.width_ || event->height != self.height_) {
     self.width_ = event->width;
     self.height_ = event->height;
@@ -181,8 +181,8 @@ gboolean ShellWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointe
   return FALSE;
 }
 
-gboolean ShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
+gboolean GtkAppWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& self = *static_cast<GtkAppWindow*>(data);
   const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   for (GtkWidget* edge : self.edges_)
     gtk_widget_set_visible(edge, !maximized && gtk_window_get_resizable(self.window_));
@@ -192,46 +192,46 @@ gboolean ShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer 
   return FALSE;
 }
 
-void ShellWindow::notify_resized() {
+void GtkAppWindow::notify_resized() {
   if (events_.resized) events_.resized(width_, height_);
 }
 
-gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  const auto& events = static_cast<ShellWindow*>(data)->events_;
+gboolean GtkAppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  const auto& events = static_cast<GtkAppWindow*>(data)->events_;
   return events.close_requested && events.close_requested() ? TRUE : FALSE;
 }
 
-void ShellWindow::start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) {
+void GtkAppWindow::start_close_wait(std::chrono::milliseconds wait, std::function<void()> over) {
   cancel_close_wait();
   close_wait_over_ = std::move(over);
-  close_wait_ = g_timeout_add(static_cast<guint>(wait.count()), &ShellWindow::on_close_wait_over, this);
+  close_wait_ = g_timeout_add(static_cast<guint>(wait.count()), &GtkAppWindow::on_close_wait_over, this);
 }
 
-void ShellWindow::cancel_close_wait() {
+void GtkAppWindow::cancel_close_wait() {
   if (close_wait_ == 0) return;
   g_source_remove(close_wait_);
   close_wait_ = 0;
 }
 
-gboolean ShellWindow::on_close_wait_over(gpointer data) {
-  auto& self = *static_cast<ShellWindow*>(data);
+gboolean GtkAppWindow::on_close_wait_over(gpointer data) {
+  auto& self = *static_cast<GtkAppWindow*>(data);
   self.close_wait_ = 0;
   const auto over = std::move(self.close_wait_over_);
   if (over) over();
   return G_SOURCE_REMOVE;
 }
 
-void ShellWindow::close() { gtk_window_close(window_); }
+void GtkAppWindow::close() { gtk_window_close(window_); }
 
-bool ShellWindow::is_maximized() const { return gtk_window_is_maximized(window_) == TRUE; }
+bool GtkAppWindow::is_maximized() const { return gtk_window_is_maximized(window_) == TRUE; }
 
-void ShellWindow::minimize() { gtk_window_iconify(window_); }
+void GtkAppWindow::minimize() { gtk_window_iconify(window_); }
 
-void ShellWindow::maximize() { gtk_window_maximize(window_); }
+void GtkAppWindow::maximize() { gtk_window_maximize(window_); }
 
-void ShellWindow::unmaximize() { gtk_window_unmaximize(window_); }
+void GtkAppWindow::unmaximize() { gtk_window_unmaximize(window_); }
 
-bool ShellWindow::primary_button_down() const {
+bool GtkAppWindow::primary_button_down() const {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (window == nullptr) return false;
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
@@ -240,12 +240,12 @@ bool ShellWindow::primary_button_down() const {
   return (buttons & GDK_BUTTON1_MASK) != 0;
 }
 
-void ShellWindow::begin_move(const shell::PointerPress& press) {
+void GtkAppWindow::begin_move(const shell::PointerPress& press) {
   gtk_window_begin_move_drag(window_, static_cast<gint>(press.button), static_cast<gint>(press.x),
                              static_cast<gint>(press.y), press.time_ms);
 }
 
-void ShellWindow::read_clipboard_text(std::function<void(std::string text)> done) {
+void GtkAppWindow::read_clipboard_text(std::function<void(std::string text)> done) {
   read_clipboard(gtk_widget_get_clipboard(GTK_WIDGET(window_), GDK_SELECTION_CLIPBOARD), std::move(done));
 }
 

@@ -12,12 +12,12 @@
 
 namespace paneloom::platform::window {
 
-class ShellWindow final : public shell::NativeWindow {
+class GtkAppWindow final : public shell::NativeWindow {
  public:
   /** `content` (the web view) fills the window; the window lives until the process ends. */
-  ShellWindow(const shell::WindowConfig& config, const shell::WindowIcon& icon, GtkWidget* content);
-  ShellWindow(const ShellWindow&) = delete;
-  ShellWindow& operator=(const ShellWindow&) = delete;
+  GtkAppWindow(const shell::WindowConfig& config, const shell::WindowIcon& icon, GtkWidget* content);
+  GtkAppWindow(const GtkAppWindow&) = delete;
+  GtkAppWindow& operator=(const GtkAppWindow&) = delete;
 
   GtkWindow* gtk_window() const { return window_; }
 
