@@ -93,21 +93,24 @@ Status replace_with_temporary(const ReplacedFile& file, std::unique_ptr<Temporar
 
 }  // namespace
 
-Status write_file_atomically(std::string_view path, std::string_view contents) {
-  auto found = find_replaced_file(path);
-  if (!found) return std::move(found).take_error();
-  const std::unique_ptr<ReplacedFile> file = std::move(found).value();
+Status replace_through_temporary(const ReplacedFile& file, std::string_view contents) {
   const std::lock_guard one_at_a_time(saves_of_this_process());
   // Tidy first, so leftovers never pile up even when saves keep being cut short.
-  remove_stale_temporaries(*file);
+  remove_stale_temporaries(file);
 
-  auto created = create_temporary(*file);
+  auto created = create_temporary(file);
   if (!created) return std::move(created).take_error();
   auto [temporary, temporary_name] = std::move(created).value();
 
-  auto replaced = replace_with_temporary(*file, std::move(temporary), temporary_name, contents);
-  if (!replaced) file->remove(temporary_name);  // a no-op when the rename already took it
+  auto replaced = replace_with_temporary(file, std::move(temporary), temporary_name, contents);
+  if (!replaced) file.remove(temporary_name);  // a no-op when the rename already took it
   return replaced;
+}
+
+Status write_file_atomically(std::string_view path, std::string_view contents) {
+  auto found = find_replaced_file(path);
+  if (!found) return std::move(found).take_error();
+  return replace_through_temporary(*found.value(), contents);
 }
 
 }  // namespace paneloom::platform::os

@@ -63,6 +63,13 @@ class ReplacedFile {
  */
 Result<std::unique_ptr<ReplacedFile>> find_replaced_file(std::string_view path);
 
+/**
+ * A save's steps on the file found: its leftover temporaries tidied, a temporary created, given what
+ * the file keeps, written, flushed and closed, then renamed over the file; on failure it is
+ * removed, once closed. write_file_atomically is find_replaced_file, then this.
+ */
+Status replace_through_temporary(const ReplacedFile& file, std::string_view contents);
+
 /** The id of this process. */
 std::uint64_t this_process_id();
 
