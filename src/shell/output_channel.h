@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/byte_array_json.h"
-
 namespace paneloom::shell {
 
 /** The page names a channel by this prefix followed by its decimal id, as one JSON string. */
@@ -39,14 +37,11 @@ class OutputChannel {
   virtual bool send(std::string message) = 0;
 
   /**
-   * Queues the message whose JSON text is `prefix`, the array of the bytes' values, then `suffix`.
-   * A carrier may move the bytes in a denser form that the page reads back as that array; by
-   * default the text itself is sent.
+   * Queues the message whose JSON text is `prefix`, the array of the bytes' values, then `suffix`,
+   * carried as `js_bytes_message` (page_script.h) says, which the page reads back as that text.
    */
   virtual bool send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
-                               std::string_view suffix) {
-    return send(base::json_text_with_bytes(prefix, bytes, suffix));
-  }
+                               std::string_view suffix) = 0;
 
   virtual std::uint64_t id() const = 0;
 };

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "pty/pty_event.h"
 #include "pty/spawn_opts.h"
+#include "support/base64.h"
 #include "support/eventually.h"
 #include "support/recording_channel.h"
 
@@ -28,11 +30,15 @@ inline Transcript read_transcript(const std::vector<std::string>& messages) {
   Transcript transcript;
   for (const auto& text : messages) {
     const auto message = nlohmann::json::parse(text);
-    if (message.at("type") == "data") {
-      const auto& bytes = message.at("bytes");
+    // Output comes carried, as the page gets it; anything else is the exit message.
+    if (message.contains("b")) {
+      EXPECT_EQ(message.at("p"), pty::kPtyDataPrefix) << text;
+      EXPECT_EQ(message.at("s"), pty::kPtyDataSuffix) << text;
+      const std::string bytes = base64_decoded(message.at("b").get<std::string>());
       transcript.chunk_sizes.push_back(bytes.size());
-      for (const auto& byte : bytes) transcript.output += static_cast<char>(byte.get<int>());
+      transcript.output += bytes;
     } else {
+      EXPECT_EQ(message.at("type"), "exit") << text;
       ++transcript.exit_messages;
       transcript.exit_code = message.at("code");
     }

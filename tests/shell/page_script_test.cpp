@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/base64.h"
+
 namespace paneloom::shell {
 namespace {
 
@@ -44,6 +46,16 @@ TEST(PageScript, a_bytes_message_carries_its_text_around_the_bytes_in_base64) {
     const auto message = nlohmann::json::parse(js_bytes_message(R"({"type":"data","bytes":)", bytes, "}"));
     EXPECT_EQ(message, (nlohmann::json{{"p", R"({"type":"data","bytes":)"}, {"b", base64}, {"s", "}"}}));
   }
+}
+
+// A full chunk of a shell's output at its largest: a third of the size of its decimal text
+// (32793 characters), and every byte read back.
+TEST(PageScript, a_full_chunk_of_255_is_carried_in_10924_characters) {
+  const std::vector<std::uint8_t> bytes(8192, 255);
+  const auto message = nlohmann::json::parse(js_bytes_message(R"({"type":"data","bytes":)", bytes, "}"));
+  const std::string base64 = message.at("b").get<std::string>();
+  EXPECT_EQ(base64.size(), 10924u);
+  EXPECT_EQ(testing::base64_decoded(base64), std::string(8192, '\xff'));
 }
 
 TEST(PageScript, a_bytes_message_escapes_the_text_around_the_bytes) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/output_channel.h"
+#include "shell/page_script.h"
 #include "support/eventually.h"
 
 namespace paneloom::testing {
@@ -25,6 +26,12 @@ class RecordingChannel : public shell::OutputChannel {
 
   explicit RecordingChannel(std::uint64_t id = 1) : id_(id) {}
   RecordingChannel(Gate gate, std::uint64_t id) : id_(id), open_sends_(gate.open_sends) {}
+
+  /** Kept as the carriage's JSON text (see js_bytes_message). */
+  bool send_with_bytes(std::string_view prefix, std::span<const std::uint8_t> bytes,
+                       std::string_view suffix) override {
+    return send(shell::js_bytes_message(prefix, bytes, suffix));
+  }
 
   bool send(std::string message) override {
     std::unique_lock lock(mutex_);

@@ -48,6 +48,9 @@ enum class FileUse { read, replace };
  */
 Status check_file_place(std::string_view path, FileUse use);
 
+/** The refusal of a FIFO, a device or a socket: "not a regular file: {path}". */
+Err not_a_regular_file(std::string_view path);
+
 /** Creates the folder and every missing folder above it; an existing folder is no error. */
 Status create_folders(std::string_view path);
 

@@ -6,24 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <random>
+#include <limits>
 
-#include "platform/os/atomic_write.h"
 #include "platform/os/files.h"
 #include "platform/os/os_error.h"
 #include "platform/os/paths.h"
+#include "platform/os/replaced_file.h"
 #include "platform/os/unique_fd.h"
 
 namespace paneloom::platform::os {
 
 namespace {
 
-constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr int kMaxLinkHops = 40;  // as the kernel's own limit (ELOOP)
 
 struct SplitPath {
@@ -54,84 +48,6 @@ Result<std::string> final_target(std::string native) {
   return os_error(ELOOP);
 }
 
-std::string random_hex() {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  const std::uint64_t value = generator();
-  char text[17];
-  auto [end, _] = std::to_chars(text, text + 16, value, 16);
-  return std::string(text, end);
-}
-
-Result<std::pair<UniqueFd, std::string>> create_temporary(const SplitPath& target) {
-  const std::string prefix =
-      target.folder + "/" + temporary_prefix(target.name) + std::to_string(::getpid()) + ".";
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string path = prefix + random_hex() + std::string(kTemporarySuffix);
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.valid()) return std::pair{std::move(fd), std::move(path)};
-    if (errno != EEXIST) return os_error(errno);
-  }
-  return os_error(EEXIST);
-}
-
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    if (written == 0) return Err{"failed to write whole buffer"};
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return ok_status();
-}
-
-/**
- * The folder, opened for the sync that makes the rename last. Opened before anything is replaced:
- * a folder this user may write but not list cannot be opened, and the save then goes on without
- * that sync rather than be reported failed after the file was replaced.
- */
-UniqueFd open_for_sync(const std::string& folder) {
-  return UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-/** The pid in a temporary name of this file, or nothing when the name is not one of ours. */
-std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view prefix) {
-  if (!entry.starts_with(prefix) || !entry.ends_with(kTemporarySuffix)) return std::nullopt;
-  entry.remove_prefix(prefix.size());
-  entry.remove_suffix(kTemporarySuffix.size());
-  pid_t pid = 0;
-  auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
-  if (error != std::errc() || pid <= 0 || end == entry.data() + entry.size() || *end != '.')
-    return std::nullopt;
-  return pid;
-}
-
-/**
- * Saves of this process, one at a time: while one holds it, no temporary of ours is being written,
- * so those the tidy-up finds are left from a save whose removal failed (its folder turned
- * read-only), and go.
- */
-std::mutex& saves_of_this_process() {
-  static std::mutex saves;
-  return saves;
-}
-
-/** Tidying only: a failure here changes nothing about the save. */
-void remove_stale_temporaries(const SplitPath& target) {
-  std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(target.folder.c_str()), ::closedir);
-  if (!folder) return;
-  const std::string prefix = temporary_prefix(target.name);
-  while (const dirent* entry = ::readdir(folder.get())) {
-    const auto owner = temporary_owner(entry->d_name, prefix);
-    if (!owner) continue;
-    if (*owner != ::getpid() && (::kill(*owner, 0) == 0 || errno != ESRCH))
-      continue;  // its saver may still be running
-    ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
-  }
-}
-
 /**
  * Gives the temporary the existing file's owner and group. Only a privileged saver (one run with
  * sudo) can give a file away: any other is refused replacing a file it does not own. A group this
@@ -147,44 +63,101 @@ Status keep_owner(int fd, const struct stat& existing, const std::string& target
   return ok_status();
 }
 
-Status replace_with_temporary(const SplitPath& target, const std::string& target_path,
-                              std::string_view contents, UniqueFd fd, const std::string& temporary) {
-  struct stat existing {};
-  if (::stat(target_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+class PosixTemporaryFile final : public TemporaryFile {
+ public:
+  PosixTemporaryFile(UniqueFd fd, std::string target_path)
+      : fd_(std::move(fd)), target_path_(std::move(target_path)) {}
+
+  Status take_on_the_replaced_file() override {
+    struct stat existing {};
+    if (::stat(target_path_.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return ok_status();
     // A rename would part the file from its other names, and the half written in place (the only
     // other way) could be all that is left of it.
-    if (existing.st_nlink > 1) return Err{"cannot replace a file with other hard links: " + target_path};
+    if (existing.st_nlink > 1) return Err{"cannot replace a file with other hard links: " + target_path_};
     // An existing file keeps its permissions and its owner, as an overwrite in place would.
-    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) return os_error(errno);
-    if (auto owned = keep_owner(fd.get(), existing, target_path); !owned) return owned;
+    if (::fchmod(fd_.get(), existing.st_mode & 07777) != 0) return os_error(errno);
+    return keep_owner(fd_.get(), existing, target_path_);
   }
-  if (auto written = write_all(fd.get(), contents); !written) return written;
-  if (::fsync(fd.get()) != 0) return os_error(errno);
-  if (fd.close() != 0) return os_error(errno);
-  const UniqueFd folder = open_for_sync(target.folder);
-  if (::rename(temporary.c_str(), target_path.c_str()) != 0) return os_error(errno);
-  if (folder.valid() && ::fsync(folder.get()) != 0) return os_error(errno);
-  return ok_status();
-}
+
+  Result<std::size_t> write_some(std::string_view bytes) override {
+    for (;;) {
+      const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
+      if (written >= 0) return static_cast<std::size_t>(written);
+      if (errno != EINTR) return os_error(errno);
+    }
+  }
+
+  Status flush_and_close() override {
+    if (::fsync(fd_.get()) != 0) return os_error(errno);
+    if (fd_.close() != 0) return os_error(errno);
+    return ok_status();
+  }
+
+ private:
+  UniqueFd fd_;
+  const std::string target_path_;
+};
+
+class PosixReplacedFile final : public ReplacedFile {
+ public:
+  explicit PosixReplacedFile(std::string path) : path_(std::move(path)), split_(split(path_)) {}
+
+  const std::string& name() const override { return split_.name; }
+
+  std::vector<std::string> names_in_folder(std::string_view prefix, std::string_view suffix) const override {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(split_.folder.c_str()), ::closedir);
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string_view name(entry->d_name);
+      if (name.starts_with(prefix) && name.ends_with(suffix)) names.emplace_back(name);
+    }
+    return names;
+  }
+
+  Result<std::unique_ptr<TemporaryFile>> create_new(const std::string& name) const override {
+    UniqueFd fd(::open(in_folder(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.valid())
+      return std::unique_ptr<TemporaryFile>(std::make_unique<PosixTemporaryFile>(std::move(fd), path_));
+    if (errno != EEXIST) return os_error(errno);
+    return std::unique_ptr<TemporaryFile>();
+  }
+
+  Err names_taken() const override { return os_error(EEXIST); }
+
+  Status replace_with(const std::string& name) const override {
+    // Opened before anything is replaced: a folder this user may write but not list cannot be
+    // opened, and the save then goes on without the sync that makes the rename last, rather than be
+    // reported failed after the file was replaced.
+    const UniqueFd folder(::open(split_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (::rename(in_folder(name).c_str(), path_.c_str()) != 0) return os_error(errno);
+    if (folder.valid() && ::fsync(folder.get()) != 0) return os_error(errno);
+    return ok_status();
+  }
+
+  void remove(const std::string& name) const override { ::unlink(in_folder(name).c_str()); }
+
+ private:
+  std::string in_folder(const std::string& name) const { return split_.folder + "/" + name; }
+
+  const std::string path_;
+  const SplitPath split_;
+};
 
 }  // namespace
 
-Status write_file_atomically(std::string_view path, std::string_view contents) {
-  if (auto place = check_file_place(path, FileUse::replace); !place) return place;
+Result<std::unique_ptr<ReplacedFile>> find_replaced_file(std::string_view path) {
+  if (auto place = check_file_place(path, FileUse::replace); !place) return std::move(place).take_error();
   auto target_path = final_target(native_path(path));
   if (!target_path) return std::move(target_path).take_error();
-  const SplitPath target = split(target_path.value());
-  const std::lock_guard one_at_a_time(saves_of_this_process());
-  // Tidy first, so leftovers never pile up even when saves keep being cut short.
-  remove_stale_temporaries(target);
+  return std::unique_ptr<ReplacedFile>(std::make_unique<PosixReplacedFile>(std::move(target_path).value()));
+}
 
-  auto created = create_temporary(target);
-  if (!created) return std::move(created).take_error();
-  auto [fd, temporary] = std::move(created).value();
+std::uint64_t this_process_id() { return static_cast<std::uint64_t>(::getpid()); }
 
-  auto replaced = replace_with_temporary(target, target_path.value(), contents, std::move(fd), temporary);
-  if (!replaced) ::unlink(temporary.c_str());  // a no-op when the rename already took it
-  return replaced;
+bool process_may_run(std::uint64_t id) {
+  if (id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return true;  // never a pid
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace paneloom::platform::os

@@ -10,7 +10,7 @@
 
 #include "platform/os/browser.h"
 #include "platform/os/os_error.h"
-#include "platform/os/posix_child.h"
+#include "platform/os/linux_child.h"
 #include "platform/os/posix_helper_environment.h"
 
 extern char** environ;

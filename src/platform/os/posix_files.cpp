@@ -9,7 +9,6 @@
 #include "platform/os/os_error.h"
 #include "platform/os/paths.h"
 #include "platform/os/unique_fd.h"
-#include "platform/os/utf8.h"
 
 namespace paneloom::platform::os {
 
@@ -17,9 +16,6 @@ namespace {
 
 // Folders pass so that calls on them fail as they always have (reading one is EISDIR).
 bool is_file_or_folder(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
-
-// Named as the system call saw it, so that the user can find it by that name.
-Err not_a_regular_file(const std::string& native) { return Err{"not a regular file: " + native}; }
 
 bool is_folder(const std::string& native) {
   struct stat info {};
@@ -59,6 +55,7 @@ Status check_file_place(std::string_view path, FileUse use) {
   struct stat info {};
   // Nothing there, or no way to look: the call's own open then reports it, as it always has.
   if (::stat(native.c_str(), &info) != 0) return ok_status();
+  // Named as the system call saw it, so that the user can find it by that name.
   if (!is_file_or_folder(info.st_mode)) return not_a_regular_file(native);
   if (use == FileUse::replace && S_ISREG(info.st_mode) &&
       ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0)
@@ -96,12 +93,6 @@ Result<std::optional<std::string>> read_file(std::string_view path, std::size_t 
     if (bytes.size() > most) return os_error(EFBIG);
   }
   return std::optional<std::string>(std::move(bytes));
-}
-
-Result<std::optional<std::string>> read_text_file(std::string_view path) {
-  auto read = read_file(path);
-  if (read && read.value() && !is_valid_utf8(*read.value())) return Err{"stream did not contain valid UTF-8"};
-  return read;
 }
 
 Status create_folders(std::string_view path) { return create_native_folders(native_path(path)); }

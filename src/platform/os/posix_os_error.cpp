@@ -2,22 +2,19 @@
 
 #include <cerrno>
 
-#include "platform/os/os_error.h"
+#include "platform/os/system_messages.h"
 
 namespace paneloom::platform::os {
 
-std::string os_error_text(int code) {
+std::string system_message(int code) {
   char buffer[256];
   // The GNU strerror_r: thread-safe, may answer a static text instead of filling the buffer.
-  const char* message = strerror_r(code, buffer, sizeof buffer);
-  return std::string(message) + " (os error " + std::to_string(code) + ")";
+  return strerror_r(code, buffer, sizeof buffer);
 }
 
-Err os_error(int code) { return Err{os_error_text(code)}; }
-
 // Both categories hold errno values here.
-std::string error_text(const std::error_code& code) { return os_error_text(code.value()); }
+int system_code_of(const std::error_code& code) { return code.value(); }
 
-std::string cancelled_error_text() { return os_error_text(ECANCELED); }
+int cancelled_code() { return ECANCELED; }
 
 }  // namespace paneloom::platform::os

@@ -1,14 +1,8 @@
 #include <windows.h>
 
-#include <charconv>
-#include <cstdint>
-#include <mutex>
-#include <optional>
-#include <random>
-
-#include "platform/os/atomic_write.h"
 #include "platform/os/files.h"
 #include "platform/os/os_error.h"
+#include "platform/os/replaced_file.h"
 #include "platform/os/win32_handle.h"
 #include "platform/os/win32_path.h"
 #include "platform/os/win32_text.h"
@@ -17,25 +11,24 @@ namespace paneloom::platform::os {
 
 namespace {
 
-constexpr std::wstring_view kTemporarySuffix = L".tmp";
 // Attributes a replaced file keeps, as an overwrite in place would keep them.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Another program holding the file open without delete sharing (an editor, a virus scanner, an
+// indexer) makes the rename fail for as long as it holds it; such holds are mostly short.
+constexpr int kReplaceAttempts = 10;
+constexpr DWORD kReplaceRetryMs = 50;
 
 Err last_error() { return os_error(static_cast<int>(::GetLastError())); }
 
 struct Target {
   std::wstring path;
   std::wstring folder;  // with its trailing separator, or empty for the current folder
-  std::wstring name;
+  std::string name;     // as its temporaries are named after it
   DWORD kept_attributes = 0;
   bool read_only = false;
 };
-
-// Another program holding the file open without delete sharing (an editor, a virus scanner, an
-// indexer) makes the rename fail for as long as it holds it; such holds are mostly short.
-constexpr int kReplaceAttempts = 10;
-constexpr DWORD kReplaceRetryMs = 50;
 
 std::wstring folder_prefix(const std::wstring& path) {
   const auto separator = path.find_last_of(L"\\/");
@@ -83,131 +76,109 @@ Result<Target> inspect(std::string_view text, std::wstring path) {
     return os_error(static_cast<int>(error));
   }
   target.folder = folder_prefix(path);
-  target.name = file_name(path);
+  target.name = to_utf8_lossy(file_name(path));
   target.path = std::move(path);
   return target;
 }
 
-std::wstring temporary_name_prefix(const Target& target) {
-  return *to_utf16(temporary_prefix(to_utf8_lossy(target.name)));
-}
+class Win32TemporaryFile final : public TemporaryFile {
+ public:
+  explicit Win32TemporaryFile(UniqueHandle file) : file_(std::move(file)) {}
 
-std::wstring random_hex() {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  const std::uint64_t value = generator();
-  char text[17];
-  auto [end, _] = std::to_chars(text, text + 16, value, 16);
-  return std::wstring(text, end);
-}
+  // Its attributes were given as it was created.
+  Status take_on_the_replaced_file() override { return ok_status(); }
 
-Result<std::pair<UniqueHandle, std::wstring>> create_temporary(const Target& target) {
-  const std::wstring prefix =
-      target.folder + temporary_name_prefix(target) + std::to_wstring(::GetCurrentProcessId()) + L".";
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::wstring path = prefix + random_hex() + std::wstring(kTemporarySuffix);
-    UniqueHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                      target.kept_attributes != 0 ? target.kept_attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.valid()) return std::pair{std::move(file), std::move(path)};
-    if (::GetLastError() != ERROR_FILE_EXISTS) return last_error();
-  }
-  return os_error(ERROR_FILE_EXISTS);
-}
-
-Status write_all(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
+  Result<std::size_t> write_some(std::string_view bytes) override {
     const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_error();
-    if (written == 0) return Err{"failed to write whole buffer"};
-    bytes.remove_prefix(written);
+    if (!::WriteFile(file_.get(), bytes.data(), chunk, &written, nullptr)) return last_error();
+    return std::size_t{written};
   }
-  return ok_status();
-}
 
-/** The pid in a temporary name of this file, or nothing when the name is not one of ours. */
-std::optional<DWORD> temporary_owner(std::wstring_view entry, std::wstring_view prefix) {
-  if (!entry.starts_with(prefix) || !entry.ends_with(kTemporarySuffix)) return std::nullopt;
-  entry.remove_prefix(prefix.size());
-  entry.remove_suffix(kTemporarySuffix.size());
-  const auto dot = entry.find(L'.');
-  if (dot == 0 || dot == std::wstring_view::npos || dot > 10) return std::nullopt;
-  std::uint64_t pid = 0;
-  for (const wchar_t c : entry.substr(0, dot)) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    pid = pid * 10 + static_cast<std::uint64_t>(c - L'0');
+  Status flush_and_close() override {
+    if (!::FlushFileBuffers(file_.get())) return last_error();
+    if (!file_.close()) return last_error();
+    return ok_status();
   }
-  if (pid == 0 || pid > MAXDWORD) return std::nullopt;
-  return static_cast<DWORD>(pid);
-}
 
-bool is_running(DWORD pid) {
-  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-  if (!process.valid()) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // refused: it exists
-  return ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
-}
+ private:
+  UniqueHandle file_;
+};
 
-/**
- * Saves of this process, one at a time: while one holds it, no temporary of ours is being written,
- * so those the tidy-up finds are left from a save whose removal failed, and go.
- */
-std::mutex& saves_of_this_process() {
-  static std::mutex saves;
-  return saves;
-}
+class Win32ReplacedFile final : public ReplacedFile {
+ public:
+  explicit Win32ReplacedFile(Target target) : target_(std::move(target)) {}
 
-/** Tidying only: a failure here changes nothing about the save. */
-void remove_stale_temporaries(const Target& target) {
-  const std::wstring prefix = temporary_name_prefix(target);
-  WIN32_FIND_DATAW found{};
-  const std::wstring pattern = target.folder + prefix + L"*" + std::wstring(kTemporarySuffix);
-  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const auto owner = temporary_owner(found.cFileName, prefix);
-    if (!owner || (*owner != ::GetCurrentProcessId() && is_running(*owner))) continue;
-    ::DeleteFileW((target.folder + found.cFileName).c_str());
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
+  const std::string& name() const override { return target_.name; }
 
-Status replace_with_temporary(const Target& target, std::string_view contents, UniqueHandle file,
-                              const std::wstring& temporary) {
-  if (auto written = write_all(file.get(), contents); !written) return written;
-  if (!::FlushFileBuffers(file.get())) return last_error();
-  if (!file.close()) return last_error();
-  for (int attempt = 1;; ++attempt) {
-    // Write-through: the call returns once the rename itself is on disk.
-    if (::MoveFileExW(temporary.c_str(), target.path.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return ok_status();
-    const DWORD error = ::GetLastError();
-    // A read-only file stays refused however long one waits.
-    const bool held = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && !target.read_only;
-    if (!held || attempt == kReplaceAttempts) return os_error(static_cast<int>(error));
-    ::Sleep(kReplaceRetryMs);
+  std::vector<std::string> names_in_folder(std::string_view prefix, std::string_view suffix) const override {
+    std::vector<std::string> names;
+    const std::wstring pattern = target_.folder + *to_utf16(std::string(prefix) + "*" + std::string(suffix));
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      // A name that is not text cannot be one of ours.
+      if (auto name = to_utf8(found.cFileName)) names.push_back(std::move(*name));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
   }
-}
+
+  Result<std::unique_ptr<TemporaryFile>> create_new(const std::string& name) const override {
+    UniqueHandle file(::CreateFileW(
+        in_folder(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        target_.kept_attributes != 0 ? target_.kept_attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid())
+      return std::unique_ptr<TemporaryFile>(std::make_unique<Win32TemporaryFile>(std::move(file)));
+    if (::GetLastError() != ERROR_FILE_EXISTS) return last_error();
+    return std::unique_ptr<TemporaryFile>();
+  }
+
+  Err names_taken() const override { return os_error(ERROR_FILE_EXISTS); }
+
+  Status replace_with(const std::string& name) const override {
+    const std::wstring temporary = in_folder(name);
+    for (int attempt = 1;; ++attempt) {
+      // Write-through: the call returns once the rename itself is on disk.
+      if (::MoveFileExW(temporary.c_str(), target_.path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return ok_status();
+      const DWORD error = ::GetLastError();
+      // A read-only file stays refused however long one waits.
+      const bool held =
+          (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && !target_.read_only;
+      if (!held || attempt == kReplaceAttempts) return os_error(static_cast<int>(error));
+      ::Sleep(kReplaceRetryMs);
+    }
+  }
+
+  void remove(const std::string& name) const override { ::DeleteFileW(in_folder(name).c_str()); }
+
+ private:
+  // Every name given here is made of the file's own name as text, and so converts.
+  std::wstring in_folder(const std::string& name) const { return target_.folder + *to_utf16(name); }
+
+  const Target target_;
+};
 
 }  // namespace
 
-Status write_file_atomically(std::string_view path, std::string_view contents) {
+Result<std::unique_ptr<ReplacedFile>> find_replaced_file(std::string_view path) {
   auto wide = wide_path(path);
   if (!wide) return std::move(wide).take_error();
   auto inspected = inspect(path, std::move(wide).value());
   if (!inspected) return std::move(inspected).take_error();
-  const Target target = std::move(inspected).value();
-  const std::lock_guard one_at_a_time(saves_of_this_process());
-  // Tidy first, so leftovers never pile up even when saves keep being cut short.
-  remove_stale_temporaries(target);
+  return std::unique_ptr<ReplacedFile>(std::make_unique<Win32ReplacedFile>(std::move(inspected).value()));
+}
 
-  auto created = create_temporary(target);
-  if (!created) return std::move(created).take_error();
-  auto [file, temporary] = std::move(created).value();
+std::uint64_t this_process_id() { return ::GetCurrentProcessId(); }
 
-  auto replaced = replace_with_temporary(target, contents, std::move(file), temporary);
-  if (!replaced) ::DeleteFileW(temporary.c_str());  // a no-op when the rename already took it
-  return replaced;
+bool process_may_run(std::uint64_t id) {
+  if (id > MAXDWORD) return true;  // never a process id
+  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id)));
+  if (!process.valid()) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // refused: it exists
+  return ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
 }  // namespace paneloom::platform::os

@@ -5,7 +5,6 @@
 
 #include "platform/os/files.h"
 #include "platform/os/os_error.h"
-#include "platform/os/utf8.h"
 #include "platform/os/win32_handle.h"
 #include "platform/os/win32_path.h"
 #include "platform/os/win32_text.h"
@@ -87,8 +86,6 @@ Result<std::string> read_all(HANDLE file, std::size_t most) {
   }
 }
 
-Err not_a_regular_file(std::string_view path) { return Err{"not a regular file: " + std::string(path)}; }
-
 }  // namespace
 
 Status check_file_place(std::string_view path, FileUse use) {
@@ -130,13 +127,6 @@ Result<std::optional<std::string>> read_file(std::string_view path, std::size_t 
   auto bytes = read_all(file.get(), most);
   if (!bytes) return std::move(bytes).take_error();
   return std::optional<std::string>(std::move(bytes).value());
-}
-
-Result<std::optional<std::string>> read_text_file(std::string_view path) {
-  auto bytes = read_file(path);
-  if (!bytes || !bytes.value()) return bytes;
-  if (!is_valid_utf8(*bytes.value())) return Err{"stream did not contain valid UTF-8"};
-  return bytes;
 }
 
 Status create_folders(std::string_view path) {

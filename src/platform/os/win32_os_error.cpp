@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/os/os_error.h"
+#include "platform/os/system_messages.h"
 #include "platform/os/win32_text.h"
 
 namespace paneloom::platform::os {
@@ -13,20 +13,6 @@ namespace {
 struct LocalFreeDeleter {
   void operator()(wchar_t* text) const { ::LocalFree(text); }
 };
-
-std::string system_message(DWORD code) {
-  wchar_t* raw = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-  const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(raw);
-  if (length == 0) return "Unknown error";
-  std::wstring_view message(raw, length);
-  // The system ends its messages with a line break.
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
-    message.remove_suffix(1);
-  return to_utf8_lossy(message);
-}
 
 /** The Win32 failure that matches an errno value the C++ library reports. */
 DWORD win32_code_of(int errno_value) {
@@ -58,17 +44,25 @@ DWORD win32_code_of(int errno_value) {
 
 }  // namespace
 
-std::string os_error_text(int code) {
-  return system_message(static_cast<DWORD>(code)) + " (os error " + std::to_string(code) + ")";
+std::string system_message(int code) {
+  wchar_t* raw = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+  const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(raw);
+  if (length == 0) return "Unknown error";
+  std::wstring_view message(raw, length);
+  // The system ends its messages with a line break.
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+    message.remove_suffix(1);
+  return to_utf8_lossy(message);
 }
 
-Err os_error(int code) { return Err{os_error_text(code)}; }
-
-std::string error_text(const std::error_code& code) {
-  if (code.category() == std::system_category()) return os_error_text(code.value());
-  return os_error_text(static_cast<int>(win32_code_of(code.value())));
+int system_code_of(const std::error_code& code) {
+  if (code.category() == std::system_category()) return code.value();
+  return static_cast<int>(win32_code_of(code.value()));
 }
 
-std::string cancelled_error_text() { return os_error_text(ERROR_OPERATION_ABORTED); }
+int cancelled_code() { return ERROR_OPERATION_ABORTED; }
 
 }  // namespace paneloom::platform::os

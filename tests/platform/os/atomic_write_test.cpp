@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "os_expectations.h"
@@ -71,8 +72,19 @@ TEST(WriteFileAtomically, removes_temporaries_left_by_ended_savers_and_nothing_e
   EXPECT_EQ(prefix, ".profiles.json.");
   const std::string stale = prefix + savers.ended() + ".0123abcd.tmp";
   const std::string live = prefix + savers.running() + ".0123abcd.tmp";
-  const Names kept = {".other.json." + savers.ended() + ".1.tmp", prefix + "notapid.1.tmp",
-                      prefix + savers.ended() + ".1.bak", "notes.txt"};
+  // Not ours by their shape, or named after an id no process is ever given on either system (one
+  // that, cut to 32 bits, would name the ended saver).
+  const Names kept = {
+      ".other.json." + savers.ended() + ".1.tmp",
+      prefix + "notapid.1.tmp",
+      prefix + savers.ended() + ".1.bak",
+      prefix + savers.ended() + ".tmp",
+      prefix + "0.1.tmp",
+      prefix + "-" + savers.ended() + ".1.tmp",
+      prefix + "+" + savers.ended() + ".1.tmp",
+      prefix + std::to_string((std::uint64_t{1} << 32) + std::stoull(savers.ended())) + ".1.tmp",
+      prefix + "184467440737095516160.1.tmp",
+      "notes.txt"};
   write_bytes(dir / stale, "cut sh");
   write_bytes(dir / live, "in progress");
   for (const auto& name : kept) write_bytes(dir / name, "keep");

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/pty/posix_process.h"
+#include "platform/pty/posix_shell_start.h"
 #include "temp_dir.h"
 
 namespace paneloom::platform::pty {

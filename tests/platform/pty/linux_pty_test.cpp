@@ -13,7 +13,7 @@
 #include "child_process.h"
 #include "platform/os/os_error.h"
 #include "platform/os/posix_helper_environment.h"
-#include "platform/pty/posix_session.h"
+#include "platform/pty/linux_session.h"
 #include "platform/pty/pseudo_terminal.h"
 #include "pty/pty_test_support.h"
 #include "raised_descriptor_limit.h"

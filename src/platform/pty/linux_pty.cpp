@@ -1,4 +1,4 @@
-// Consoles on POSIX pseudo-terminals.
+// Consoles on POSIX pseudo-terminals, their notices Linux eventfds.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -14,7 +14,7 @@
 
 #include "platform/os/os_error.h"
 #include "platform/os/unique_fd.h"
-#include "platform/pty/posix_process.h"
+#include "platform/pty/posix_shell_start.h"
 #include "platform/pty/pseudo_terminal.h"
 
 namespace paneloom::platform::pty {

@@ -1,6 +1,6 @@
 #pragma once
-// The processes of terminal sessions, as the system lists them in /proc, and signals that reach
-// only a process checked to be in its session.
+// The processes of terminal sessions, as Linux lists them in /proc, and signals that reach only a
+// process checked to be in its session, through pidfds.
 #include <sys/types.h>
 
 #include <map>

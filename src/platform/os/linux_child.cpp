@@ -1,4 +1,4 @@
-#include "platform/os/posix_child.h"
+#include "platform/os/linux_child.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,6 +1,7 @@
 #pragma once
 // Starting a program in a child process that inherits nothing of the host's own set-up: its
-// signal handlers, blocked and ignored signals, stray descriptors and raised descriptor limit.
+// signal handlers, blocked and ignored signals, stray descriptors (closed with Linux's close_range)
+// and raised descriptor limit.
 #include <sys/types.h>
 
 #include <optional>

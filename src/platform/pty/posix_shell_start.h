@@ -1,5 +1,5 @@
 #pragma once
-// Starting a command in a POSIX terminal, and the process that results.
+// Starting a command in a POSIX terminal.
 #include <memory>
 #include <string>
 
@@ -17,10 +17,8 @@ std::string resolve_program(const std::string& program, const std::string* path)
 std::optional<std::string> choose_working_directory(const Command& command);
 
 /**
- * Starts the command in a new session whose controlling terminal is the one at `terminal_path`.
- * `terminal` (its controlling side) is held until the shell has ended and its session is swept:
- * the shell is hung up once, by its killer, and not again by the kernel as the terminal's last
- * descriptor closes, which would cut short a shell saving its history.
+ * Starts the command in a new session whose controlling terminal is the one at `terminal_path`;
+ * the shell process holds `terminal` (its controlling side) as shell_process says.
  */
 Result<std::unique_ptr<ShellProcess>> spawn_in_terminal(const std::string& terminal_path,
                                                         const Command& command,

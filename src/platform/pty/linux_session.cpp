@@ -1,4 +1,4 @@
-#include "platform/pty/posix_session.h"
+#include "platform/pty/linux_session.h"
 
 #include <dirent.h>
 #include <fcntl.h>
